@@ -1,0 +1,26 @@
+// The frame images' set-up, shared by both programs: allocation, the cleared
+// depth, the sky gradient and the pre-fill block sizes (see terrain.h).
+#pragma once
+#include <cstddef>
+
+// Releases the four images and allocates them again at view size; ends the
+// process with the storage message when they cannot be had.
+void allocate_frame_images();
+void release_frame_images();
+void fill_depth_clear();
+void build_sky();
+
+// sky_base_row for an eye at world height eye_z (eye_height x height_scale),
+// clamped to 0..view_height; reads horizon_row and the view size.
+int sky_row_for_eye(float eye_z);
+
+// The pre-fill's two block copies, recomputed from sky_base_row.
+extern size_t prefill_rgb_offset;   // bytes into frame_rgb
+extern size_t prefill_rgb_bytes;
+extern size_t prefill_depth_offset; // floats into frame_depth
+extern size_t prefill_depth_count;
+void set_prefill_sizes();
+
+// Fatal message for renderer storage (frame images, tables) that cannot be
+// allocated.
+[[noreturn]] void storage_failed();

@@ -1,0 +1,53 @@
+// Viewport, depth range and the two projection matrices, captured with
+// glGetFloatv for frame composition to load. Runs on size and horizon changes.
+#include "projection.h"
+#include "terrain.h"
+#include "shell/shell.h"
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <cstdint>
+
+float frustum_matrix[16];
+float ortho_matrix[16];
+
+// Float operations left to right. The row difference is taken in 64 bits so
+// that no horizon row, however far off, overflows it.
+float frustum_bottom()
+{
+    return -2 * fov_tangent * float(horizon_row) / float(view_width);
+}
+
+float frustum_top()
+{
+    float rows = float(int64_t(view_height) - int64_t(horizon_row));
+    return 2 * fov_tangent * rows / float(view_width);
+}
+
+void set_viewport()
+{
+    glViewport(0, 0, view_width, view_height);
+}
+
+static void load_frustum(float bottom, float top)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-fov_tangent, fov_tangent, bottom, top, 1.0, FAR_DISTANCE);
+    glGetFloatv(GL_PROJECTION_MATRIX, frustum_matrix);
+}
+
+void capture_projections(float bottom, float top)
+{
+    glDepthRange(0.0, 1.0);
+    apply_fixed_gl_state();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0.0, 1.0, 0.0, 1.0);
+    glGetFloatv(GL_PROJECTION_MATRIX, ortho_matrix);
+    load_frustum(bottom, top);
+}
+
+void capture_frustum(float bottom, float top)
+{
+    load_frustum(bottom, top);
+}
