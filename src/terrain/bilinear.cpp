@@ -1,0 +1,125 @@
+// The float program's banded renderers: near the eye, height and colour are
+// blended from the four cells around the ray with quantised table weights.
+// Inner loops: table loads and multiply-adds per step, no division.
+#include "bilinear.h"
+#include "column_march.h"
+#include <cmath>
+
+int bilinear_size = 8;
+float **bilinear_table = nullptr;
+int bilinear_ix, bilinear_iy;
+float bilinear_w00, bilinear_w10, bilinear_w01, bilinear_w11;
+int bilinear_c00, bilinear_c10, bilinear_c01, bilinear_c11;
+
+void bilinear_band(int n)
+{
+    bilinear_size = n;
+    bilinear_table = n == 8 ? weight_table_8 : weight_table_4;
+}
+
+// Level of a position's fraction, the fraction taking the sign of the
+// position as truncation gives it: -0.3 is fraction -0.3, level 6 of 8.
+// A position that is not finite has no fraction; it counts as 0.
+static inline int fraction_level(map_pos_t pos, int n)
+{
+    float f = pos - std::trunc(pos);
+    if (!(f > -1.0f && f < 1.0f))
+        f = 0.0f;
+    int level = int(n * f);
+    if (level < 0)
+        level += n;
+    return level;
+}
+
+void bilinear_setup(map_pos_t x, map_pos_t y)
+{
+    const int n = bilinear_size;
+    float **t = bilinear_table;
+    int ix = fraction_level(x, n);
+    int iy = fraction_level(y, n);
+    bilinear_ix = ix;
+    bilinear_iy = iy;
+    bilinear_w00 = t[ix][iy];
+    bilinear_w10 = t[n - 1 - ix][iy];
+    bilinear_w11 = t[n - 1 - ix][n - 1 - iy];
+    bilinear_w01 = t[ix][n - 1 - iy];
+    map_pos_t x1 = x + 1.0f;
+    map_pos_t y1 = y + 1.0f;
+    bilinear_c00 = map_index(x, y);
+    bilinear_c10 = map_index(x1, y);
+    bilinear_c11 = map_index(x1, y1);
+    bilinear_c01 = map_index(x, y1);
+}
+
+// Summed in this order, in float, then truncated: 100 and 101 at level 4
+// give 100.57, that is 100.
+int bilinear_height()
+{
+    float h = height_map[bilinear_c11] * bilinear_w11 + height_map[bilinear_c10] * bilinear_w10 +
+              height_map[bilinear_c01] * bilinear_w01 + height_map[bilinear_c00] * bilinear_w00;
+    return int(h);
+}
+
+static inline uint8_t blend_channel(const uint8_t *channel)
+{
+    float v = channel[color_map[bilinear_c01]] * bilinear_w01 +
+              channel[color_map[bilinear_c11]] * bilinear_w11 +
+              channel[color_map[bilinear_c10]] * bilinear_w10 +
+              channel[color_map[bilinear_c00]] * bilinear_w00;
+    return uint8_t(int(v));
+}
+
+// The palette colours are blended, not the indices.
+void bilinear_color(uint8_t *r, uint8_t *g, uint8_t *b)
+{
+    *r = blend_channel(palette_r);
+    *g = blend_channel(palette_g);
+    *b = blend_channel(palette_b);
+}
+
+// One band: steps while step_sum is below the band's limit, tested before
+// the step, so the step that carries step_sum past the limit is still the
+// band's. Bounded by the march's step count as well, which a band never
+// reaches with a sound scale. Returns true when the column is complete.
+template <bool WITH_DEPTH>
+static bool march_band(column_march &m, int n, int32_t limit)
+{
+    bilinear_band(n);
+    while (m.step_sum < limit && m.j < m.steps) {
+        march_advance(m);
+        bilinear_setup(m.ray_x, m.ray_y);
+        int cell_height = bilinear_height();
+        if (m.ray_height < cell_height) {
+            uint8_t r, g, b;
+            bilinear_color(&r, &g, &b);
+            if (march_paint<WITH_DEPTH>(m, cell_height, r, g, b))
+                return true;
+        }
+        m.j++;
+    }
+    return false;
+}
+
+template <bool WITH_DEPTH>
+static void render_banded(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
+{
+    if (view_height <= 0)
+        return;
+    column_march m;
+    march_start(m, c, horizon, ray_dx, ray_dy);
+    if (march_band<WITH_DEPTH>(m, 8, band_limits[0]))
+        return;
+    if (march_band<WITH_DEPTH>(m, 4, band_limits[1]))
+        return;
+    march_plain<WITH_DEPTH>(m);
+}
+
+void render_column_bilinear(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
+{
+    render_banded<false>(c, horizon, ray_dx, ray_dy);
+}
+
+void render_column_bilinear_depth(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
+{
+    render_banded<true>(c, horizon, ray_dx, ray_dy);
+}
