@@ -1,0 +1,212 @@
+// The configuration reader against a table of scripts: the scale, the two map
+// names, or the message each failing script must give.
+#include "config/config.h"
+#include "config/config_script.h"
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char *const MSG_SCRIPT = "Erro na leitura do arquivo voxel.dat";
+const char *const MSG_HEIGHT =
+    "Erro na leitura do arquivo voxel.dat\nFalta de defini\xc3\xa7\xc3\xa3o do mapa de alturas";
+const char *const MSG_COLOR =
+    "Erro na leitura do arquivo voxel.dat\nFalta de defini\xc3\xa7\xc3\xa3o do mapa de cores";
+
+class config_folder : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/voxel_config_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override
+    {
+        std::remove((dir + "/voxel.dat").c_str());
+        std::remove((dir + "/marker").c_str());
+        rmdir(dir.c_str());
+    }
+    std::string write_script(const std::string &text)
+    {
+        std::string path = dir + "/voxel.dat";
+        FILE *f = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        return path;
+    }
+    // Poisons the outputs so a test sees what this run set.
+    int run(const std::string &text)
+    {
+        height_scale = -1.0f;
+        height_map_file = "stale";
+        color_map_file = "stale";
+        return read_config(write_script(text).c_str());
+    }
+};
+
+struct good_case {
+    const char *script;
+    float scale;
+    const char *height_name;
+    const char *color_name;
+};
+
+TEST_F(config_folder, accepted_scripts)
+{
+    const good_case cases[] = {
+        {"TERRENO_ALT = 'alt.pcx'\nTERRENO_COR = 'cor.pcx'\n", 0.152243f, "alt.pcx", "cor.pcx"},
+        {"ESCALA = 0.25 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.25f, "a", "b"},
+        {"ESCALA = 3 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 3.0f, "a", "b"},
+        {"ESCALA = '0.5' TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.5f, "a", "b"},
+        {"ESCALA = ' 2.5e-1 ' TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.25f, "a", "b"},
+        {"ESCALA = 'meio' TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.152243f, "a", "b"},
+        {"ESCALA = '0.5x' TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.152243f, "a", "b"},
+        {"ESCALA = {} TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.152243f, "a", "b"},
+        // A zero or negative scale would divide by zero in the view: default.
+        {"ESCALA = 0 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.152243f, "a", "b"},
+        {"ESCALA = -0.5 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.152243f, "a", "b"},
+        {"ESCALA = '-2' TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.152243f, "a", "b"},
+        // Too large for a float, or not finite: default rather than infinity.
+        {"ESCALA = 1e300 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.152243f, "a", "b"},
+        {"ESCALA = 1e999 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.152243f, "a", "b"},
+        {"ESCALA = 0/0 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.152243f, "a", "b"},
+        // Numbers become their text; an integral value its plain digits.
+        {"TERRENO_ALT = 7 TERRENO_COR = 12", 0.152243f, "7", "12"},
+        {"TERRENO_ALT = 1.5 TERRENO_COR = 'b'", 0.152243f, "1.5", "b"},
+        {"#!/bin/sh ignored by the runner\nESCALA = 0.5 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.5f,
+         "a", "b"},
+        // Names are used as the script sets them, spaces and folders kept.
+        {"TERRENO_ALT = 'mapas/meu mapa.bmp' TERRENO_COR = '/abs/c.gif'", 0.152243f,
+         "mapas/meu mapa.bmp", "/abs/c.gif"},
+        // Built from base functions only: the rest of the script runs too.
+        {"local n = 0 for i = 1, 4 do n = n + i end ESCALA = n / 20\n"
+         "TERRENO_ALT = tostring(n) .. '.pcx' TERRENO_COR = select(2, 'x', 'c.pcx')",
+         0.5f, "10.pcx", "c.pcx"},
+    };
+    for (const good_case &c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run(c.script), CONFIG_OK);
+        EXPECT_EQ(height_scale, c.scale);
+        EXPECT_EQ(height_map_file, c.height_name);
+        EXPECT_EQ(color_map_file, c.color_name);
+    }
+}
+
+struct bad_case {
+    const char *script;
+    int result;
+};
+
+TEST_F(config_folder, refused_scripts)
+{
+    const bad_case cases[] = {
+        {"TERRENO_ALT = 'a' TERRENO_COR = ", CONFIG_ERR_SCRIPT},          // syntax error
+        {"TERRENO_ALT = 'a' TERRENO_COR = 'b' error('x')", CONFIG_ERR_SCRIPT},
+        {"TERRENO_ALT = nil .. 'a'", CONFIG_ERR_SCRIPT},                  // runtime error
+        // No library beyond the base one: these fail as runtime errors.
+        {"os.execute('touch marker') TERRENO_ALT = 'a' TERRENO_COR = 'b'", CONFIG_ERR_SCRIPT},
+        {"io.open('marker', 'w') TERRENO_ALT = 'a' TERRENO_COR = 'b'", CONFIG_ERR_SCRIPT},
+        {"require('os') TERRENO_ALT = 'a' TERRENO_COR = 'b'", CONFIG_ERR_SCRIPT},
+        {"TERRENO_ALT = string.rep('a', 2) TERRENO_COR = 'b'", CONFIG_ERR_SCRIPT},
+        {"TERRENO_ALT = math.pi TERRENO_COR = 'b'", CONFIG_ERR_SCRIPT},
+        {"debug.sethook() TERRENO_ALT = 'a' TERRENO_COR = 'b'", CONFIG_ERR_SCRIPT},
+        // An error raised while the globals are read, not while the script ran.
+        {"TERRENO_ALT = 'a' TERRENO_COR = 'b' setmetatable(_G, {__index = function() error('x') end})"
+         " ESCALA = nil",
+         CONFIG_ERR_SCRIPT},
+        // Only the height-map message when both names are missing.
+        {"ESCALA = 0.5", CONFIG_ERR_HEIGHT_MAP},
+        {"", CONFIG_ERR_HEIGHT_MAP},
+        {"TERRENO_ALT = {} TERRENO_COR = 'b'", CONFIG_ERR_HEIGHT_MAP},
+        {"TERRENO_ALT = true TERRENO_COR = 'b'", CONFIG_ERR_HEIGHT_MAP},
+        {"TERRENO_ALT = 'a'", CONFIG_ERR_COLOR_MAP},
+        {"TERRENO_ALT = 'a' TERRENO_COR = print", CONFIG_ERR_COLOR_MAP},
+    };
+    for (const bad_case &c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run(c.script), c.result);
+        // A failed script leaves the names unset.
+        EXPECT_EQ(height_map_file, "stale");
+        EXPECT_EQ(color_map_file, "stale");
+    }
+    EXPECT_NE(access((dir + "/marker").c_str(), F_OK), 0) << "the script created a file";
+}
+
+TEST_F(config_folder, missing_or_unreadable_file)
+{
+    EXPECT_EQ(read_config((dir + "/voxel.dat").c_str()), CONFIG_ERR_SCRIPT);
+    // A folder by that name cannot be read as a script.
+    ASSERT_EQ(mkdir((dir + "/voxel.dat").c_str(), 0700), 0);
+    EXPECT_EQ(read_config((dir + "/voxel.dat").c_str()), CONFIG_ERR_SCRIPT);
+    rmdir((dir + "/voxel.dat").c_str());
+}
+
+TEST_F(config_folder, names_outlive_the_interpreter)
+{
+    // Long names are heap strings inside Lua: they must be copies, and a
+    // name with a NUL byte in it is carried whole.
+    std::string long_name(300, 'n');
+    ASSERT_EQ(run("TERRENO_ALT = '" + long_name + "' TERRENO_COR = 'x\\0y'"), CONFIG_OK);
+    EXPECT_EQ(height_map_file, long_name);
+    EXPECT_EQ(color_map_file, std::string("x\0y", 3));
+}
+
+TEST(config_messages, texts_for_each_result)
+{
+    EXPECT_STREQ(config_message(CONFIG_OK), "");
+    EXPECT_STREQ(config_message(CONFIG_ERR_SCRIPT), MSG_SCRIPT);
+    EXPECT_STREQ(config_message(CONFIG_ERR_HEIGHT_MAP), MSG_HEIGHT);
+    EXPECT_STREQ(config_message(CONFIG_ERR_COLOR_MAP), MSG_COLOR);
+}
+
+// load_config reads "voxel.dat" from the working folder; on failure the
+// message goes to standard error when no box can be shown, and the process
+// ends with status 0.
+TEST_F(config_folder, load_config_in_the_working_folder)
+{
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+
+    write_script("ESCALA = '0.75' TERRENO_ALT = 'h.bmp' TERRENO_COR = 'c.bmp'");
+    load_config();
+    EXPECT_EQ(height_scale, 0.75f);
+    EXPECT_EQ(height_map_file, "h.bmp");
+    EXPECT_EQ(color_map_file, "c.bmp");
+
+    auto without_display = [] {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        load_config();
+    };
+    const struct {
+        const char *script;
+        const char *message;
+    } failures[] = {
+        {"ESCALA = ", "^Erro: Erro na leitura do arquivo voxel.dat\n$"},
+        {"ESCALA = 1", "^Erro: Erro na leitura do arquivo voxel.dat\nFalta de defini....o "
+                       "do mapa de alturas\n$"},
+        {"TERRENO_ALT = 'a'", "^Erro: Erro na leitura do arquivo voxel.dat\nFalta de "
+                              "defini....o do mapa de cores\n$"},
+    };
+    // (The exact texts are checked above; the patterns stay ASCII.)
+    for (const auto &f : failures) {
+        SCOPED_TRACE(f.script);
+        write_script(f.script);
+        EXPECT_EXIT(without_display(), ::testing::ExitedWithCode(0), f.message);
+    }
+    std::remove((dir + "/voxel.dat").c_str());
+    EXPECT_EXIT(without_display(), ::testing::ExitedWithCode(0),
+                "^Erro: Erro na leitura do arquivo voxel.dat\n$");
+
+    ASSERT_EQ(chdir(previous), 0);
+}
+
+} // namespace
