@@ -1,0 +1,136 @@
+// Height field of the demo scene: a low valley along the camera's first flight
+// at x = 250, ridged mountains beside it, a river and a lake, and level pads.
+#pragma once
+#include "noise.h"
+#include "placements.h"
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+constexpr float SCENE_WATER_LEVEL = 10.0f;
+constexpr float SCENE_VALLEY_X = 250.0f;
+
+struct scene_terrain {
+    std::vector<float> height;       // final heights, water flattened to its level
+    std::vector<float> water_depth;  // > 0 on water cells: depth of the bed below the surface
+    std::vector<int8_t> pad;         // placement whose level pad holds the cell, or -1
+    std::vector<uint8_t> map;        // the height map as written
+};
+
+static size_t scene_cell(int i, int j)
+{
+    return size_t(scene_wrap(j, SCENE_SIZE)) * SCENE_SIZE + size_t(scene_wrap(i, SCENE_SIZE));
+}
+
+// Signed distance from (x, y) to the rounded square pad of placement p, in the
+// placement's own rotated frame; <= 0 inside.
+static float scene_pad_distance(const scene_placement &p, float x, float y)
+{
+    const float PI = 3.14159265358979f;
+    float c = std::cos(p.angle * PI / 180.0f), s = std::sin(p.angle * PI / 180.0f);
+    float dx = scene_wrapped_delta(float(p.x), x), dy = scene_wrapped_delta(float(p.y), y);
+    float lx = std::fabs(dx * c + dy * s), ly = std::fabs(-dx * s + dy * c);
+    const float CORNER = 2.0f;
+    float qx = lx - (p.pad - CORNER), qy = ly - (p.pad - CORNER);
+    float ox = qx > 0.0f ? qx : 0.0f, oy = qy > 0.0f ? qy : 0.0f;
+    float inside = qx > qy ? qx : qy;
+    inside = inside < 0.0f ? inside : 0.0f;
+    return std::sqrt(ox * ox + oy * oy) + inside - CORNER;
+}
+
+// Open-country height at a cell centre, before water and pads.
+static float scene_land_height(float x, float y, uint32_t seed, float mountain)
+{
+    float dx = std::fabs(scene_wrapped_delta(SCENE_VALLEY_X, x));
+    float width = 55.0f + 25.0f * scene_octave(0.5f, y, 5, seed, 70);
+    float edge = dx + 8.0f * scene_octave(x, y, 24, seed, 71);
+    float m = scene_smoothstep(30.0f, 30.0f + width, edge);
+    float valley = 22.0f + 19.0f * (1.0f + scene_fbm(x, y, 4, 5, seed, 10))
+                   + 20.0f * scene_ridged(x, y, 6, 4, seed, 20);
+    float peaks = 28.0f + 227.0f * mountain * std::sqrt(mountain);
+    return valley + (peaks - valley) * m;
+}
+
+// River bed and lake basin: the lower of the two carves the land down to
+// below the water level, with banks that rise steadily from the shore.
+static float scene_carve(float h, float x, float y, uint32_t seed)
+{
+    const float W = SCENE_WATER_LEVEL;
+    float centre = 236.0f + 14.0f * scene_octave(0.5f, y, 4, seed, 60)
+                   + 4.0f * scene_octave(0.5f, y, 12, seed, 61);
+    float half = 3.5f + 1.2f * scene_octave(0.5f, y, 8, seed, 62);
+    float d = std::fabs(scene_wrapped_delta(centre, x));
+    float river = d < half ? W - 4.0f + 4.0f * (d / half) * (d / half) : W + (d - half) * 2.2f;
+    float lx = scene_wrapped_delta(236.0f, x), ly = scene_wrapped_delta(392.0f, y);
+    float radius = 24.0f + 5.0f * scene_octave(x, y, 24, seed, 63);
+    float dl = std::sqrt(lx * lx + ly * ly);
+    float lake = dl < radius ? W - 7.0f * (1.0f - (dl / radius) * (dl / radius))
+                             : W + (dl - radius) * 1.8f;
+    float low = river < lake ? river : lake;
+    return h < low ? h : low;
+}
+
+// Levels the ground at each placement's foot to exactly its base height and
+// blends it into the land; the blend widens with the height to bridge, so a
+// pad cut into a mountain side gets a slope rather than a wall. Where two pads
+// meet, the nearer one holds the cell: neighbouring bases form terraces.
+static float scene_level(float h, float x, float y, int *holder)
+{
+    int best = -1;
+    float best_d = 1e9f;
+    for (int p = 0; p < SCENE_PLACEMENTS; p++) {
+        float d = scene_pad_distance(SCENE_PLACEMENT[p], x, y);
+        if (d < best_d) {
+            best_d = d;
+            best = p;
+        }
+    }
+    *holder = best_d <= 0.0f ? best : -1;
+    float z = float(SCENE_PLACEMENT[best].z);
+    float blend = 10.0f + 0.2f * std::fabs(h - z);
+    blend = blend > 36.0f ? 36.0f : blend;
+    if (best_d <= 0.0f)
+        return z;
+    if (best_d >= blend)
+        return h;
+    return z + (h - z) * scene_smoothstep(0.0f, blend, best_d);
+}
+
+static void scene_build_terrain(uint32_t seed, scene_terrain &t)
+{
+    const size_t cells = size_t(SCENE_SIZE) * SCENE_SIZE;
+    // The mountain field is stretched to 0..1 over the whole map so that the
+    // highest peaks reach snow whatever the seed.
+    std::vector<float> mountain(cells);
+    float lo = 1e9f, hi = -1e9f;
+    for (int j = 0; j < SCENE_SIZE; j++)
+        for (int i = 0; i < SCENE_SIZE; i++) {
+            float x = float(i) + 0.5f, y = float(j) + 0.5f;
+            float v = 0.72f * scene_ridged(x, y, 3, 7, seed, 30)
+                      + 0.28f * scene_fbm(x, y, 2, 6, seed, 40);
+            mountain[scene_cell(i, j)] = v;
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
+    t.height.assign(cells, 0.0f);
+    t.water_depth.assign(cells, 0.0f);
+    t.pad.assign(cells, -1);
+    t.map.assign(cells, 0);
+    for (int j = 0; j < SCENE_SIZE; j++)
+        for (int i = 0; i < SCENE_SIZE; i++) {
+            size_t c = scene_cell(i, j);
+            float x = float(i) + 0.5f, y = float(j) + 0.5f;
+            float m = (mountain[c] - lo) / (hi - lo);
+            float h = scene_carve(scene_land_height(x, y, seed, m), x, y, seed);
+            int holder = -1;
+            h = scene_level(h, x, y, &holder);
+            t.pad[c] = int8_t(holder);
+            if (h < SCENE_WATER_LEVEL) {
+                t.water_depth[c] = SCENE_WATER_LEVEL - h;
+                h = SCENE_WATER_LEVEL;
+            }
+            h = h > 255.0f ? 255.0f : h;
+            t.height[c] = h;
+            t.map[c] = uint8_t(int(h + 0.5f));
+        }
+}
