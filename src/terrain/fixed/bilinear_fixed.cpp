@@ -1,0 +1,118 @@
+// Fixed-point near field: the column march with two bilinear bands (8 and 4
+// levels of the position's fraction), then plain sampling. Per-step code.
+#include "../bilinear.h"
+#include "march_fixed.h"
+
+int bilinear_size;
+float **bilinear_table;
+int bilinear_ix, bilinear_iy;
+float bilinear_w00, bilinear_w10, bilinear_w01, bilinear_w11;
+int bilinear_c00, bilinear_c10, bilinear_c01, bilinear_c11;
+
+namespace {
+// 23 - band counter: the fraction bits below the level.
+int level_shift;
+constexpr map_pos_t ONE_CELL = 1u << 23;
+}  // namespace
+
+// n is 1 << the band counter: 8 (counter 3) or 4 (counter 2).
+void bilinear_band(int n)
+{
+    bilinear_size = n;
+    bilinear_table = n == 8 ? weight_table_8 : weight_table_4;
+    level_shift = n == 8 ? 23 - 3 : 23 - 2;
+}
+
+// The level is the top bits of the 23-bit fraction, so every position,
+// also one whose signed reading is negative, is measured from the cell below.
+void bilinear_setup(map_pos_t x, map_pos_t y)
+{
+    const int ix = int((x & (ONE_CELL - 1)) >> level_shift);
+    const int iy = int((y & (ONE_CELL - 1)) >> level_shift);
+    const int last = bilinear_size - 1;
+    float **t = bilinear_table;
+    bilinear_ix = ix;
+    bilinear_iy = iy;
+    bilinear_w00 = t[ix][iy];
+    bilinear_w10 = t[last - ix][iy];
+    bilinear_w11 = t[last - ix][last - iy];
+    bilinear_w01 = t[ix][last - iy];
+    bilinear_c00 = map_index(x, y);
+    bilinear_c10 = map_index(x + ONE_CELL, y);
+    bilinear_c11 = map_index(x + ONE_CELL, y + ONE_CELL);
+    bilinear_c01 = map_index(x, y + ONE_CELL);
+}
+
+// Summed in float from the 16.16 heights and truncated: the weights sum to
+// 1 within rounding, so the blend stays between the corner heights and fits.
+int bilinear_height()
+{
+    const float h = height_map[bilinear_c01] * bilinear_w01 + height_map[bilinear_c11] * bilinear_w11 +
+                    height_map[bilinear_c10] * bilinear_w10 + height_map[bilinear_c00] * bilinear_w00;
+    if (!(h > -2147483520.0f))
+        return h != h ? 0 : INT32_MIN;
+    if (h >= 2147483520.0f)
+        return INT32_MAX;
+    return int32_t(h);
+}
+
+static uint8_t blend(const uint8_t *component)
+{
+    const float v = component[color_map[bilinear_c01]] * bilinear_w01 +
+                    component[color_map[bilinear_c11]] * bilinear_w11 +
+                    component[color_map[bilinear_c10]] * bilinear_w10 +
+                    component[color_map[bilinear_c00]] * bilinear_w00;
+    return v >= 255.0f ? 255 : uint8_t(v);
+}
+
+void bilinear_color(uint8_t *r, uint8_t *g, uint8_t *b)
+{
+    *r = blend(palette_r);
+    *g = blend(palette_g);
+    *b = blend(palette_b);
+}
+
+// One band: test, then advance, so the step that carries step_sum past the
+// limit still belongs to this band.
+template <bool WITH_DEPTH>
+static bool march_band(column_march &m, int32_t limit, ray_step_t ray_dx, ray_step_t ray_dy)
+{
+    while (limit > m.step_sum && m.step < MARCH_STEPS) {
+        march_advance(m, ray_dx, ray_dy);
+        bilinear_setup(m.ray_x, m.ray_y);
+        const int32_t cell_height = bilinear_height();
+        if (m.ray_height < cell_height) {
+            uint8_t r, g, b;
+            bilinear_color(&r, &g, &b);
+            if (march_paint<WITH_DEPTH>(m, cell_height, r, g, b))
+                return true;
+        }
+    }
+    return false;
+}
+
+template <bool WITH_DEPTH>
+static void march_bilinear(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
+{
+    if (!frame_rgb || !weight_table_8 || !weight_table_4)
+        return;
+    column_march m;
+    march_start(m, c, horizon);
+    // N = 1 << counter: 8 levels near the eye, then 4.
+    for (int band = 0, counter = 3; band < 2; band++, counter--) {
+        bilinear_band(1 << counter);
+        if (march_band<WITH_DEPTH>(m, band_limits[band], ray_dx, ray_dy))
+            return;
+    }
+    march_plain<WITH_DEPTH>(m, ray_dx, ray_dy);
+}
+
+void render_column_bilinear(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
+{
+    march_bilinear<false>(c, horizon, ray_dx, ray_dy);
+}
+
+void render_column_bilinear_depth(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
+{
+    march_bilinear<true>(c, horizon, ray_dx, ray_dy);
+}
