@@ -1,2 +1,4 @@
-// Program entry (placeholder until the window and main loop exist).
-int main() { return 0; }
+// Program entry of both viewers; the exit status is 0 on every path.
+#include "shell_window.h"
+
+int main() { return run_viewer(); }

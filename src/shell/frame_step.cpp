@@ -1,0 +1,22 @@
+// One frame: the camera advance, the horizon's drift toward its resting row,
+// the picture and the buffer swap. Runs back to back while the queue is empty.
+#include "overlay.h"
+#include "shell.h"
+#include "shell_window.h"
+#include "terrain.h"
+
+bool view_drawable() { return !first_resize && !view_empty && !window_closed; }
+
+void frame_step()
+{
+    if (!view_drawable())
+        return;
+    eye_x = advance_position(eye_x, speed, dir_x);
+    eye_y = advance_position(eye_y, speed, dir_y);
+    if (horizon_row != horizon_target) {
+        horizon_row += horizon_row < horizon_target ? 1 : -1;
+        update_horizon();
+    }
+    compose_frame();
+    swap_buffers();
+}
