@@ -71,29 +71,40 @@ static float scene_carve(float h, float x, float y, uint32_t seed)
 }
 
 // Levels the ground at each placement's foot to exactly its base height and
-// blends it into the land; the blend widens with the height to bridge, so a
-// pad cut into a mountain side gets a slope rather than a wall. Where two pads
-// meet, the nearer one holds the cell: neighbouring bases form terraces.
+// blends it into the land. The blend widens with the height to bridge, so a
+// pad cut into a mountain side gets a slope rather than a wall. Near several
+// pads the level aimed at is their inverse-square mean by distance, which
+// tends to each pad's own base at its edge: neighbouring pads of different
+// bases meet in a short slope or step between them, not in a long seam.
 static float scene_level(float h, float x, float y, int *holder)
 {
-    int best = -1;
-    float best_d = 1e9f;
+    float d[SCENE_PLACEMENTS];
+    int nearest = 0;
     for (int p = 0; p < SCENE_PLACEMENTS; p++) {
-        float d = scene_pad_distance(SCENE_PLACEMENT[p], x, y);
-        if (d < best_d) {
-            best_d = d;
-            best = p;
-        }
+        d[p] = scene_pad_distance(SCENE_PLACEMENT[p], x, y);
+        nearest = d[p] < d[nearest] ? p : nearest;
     }
-    *holder = best_d <= 0.0f ? best : -1;
-    float z = float(SCENE_PLACEMENT[best].z);
-    float blend = 10.0f + 0.2f * std::fabs(h - z);
-    blend = blend > 36.0f ? 36.0f : blend;
-    if (best_d <= 0.0f)
-        return z;
-    if (best_d >= blend)
+    // Pads of neighbours overlap a little; the deeper inside holds the cell,
+    // which puts the terrace step midway between their footprints.
+    *holder = d[nearest] <= 0.0f ? nearest : -1;
+    if (*holder >= 0)
+        return float(SCENE_PLACEMENT[nearest].z);
+    float weight = 0.0f, level = 0.0f, pull = 0.0f;
+    for (int p = 0; p < SCENE_PLACEMENTS; p++) {
+        float z = float(SCENE_PLACEMENT[p].z);
+        float blend = 10.0f + 0.2f * std::fabs(h - z);
+        blend = blend > 36.0f ? 36.0f : blend;
+        if (d[p] >= blend)
+            continue;
+        float a = 1.0f - scene_smoothstep(0.0f, blend, d[p]);
+        float w = a / (d[p] * d[p]);
+        weight += w;
+        level += w * z;
+        pull = a > pull ? a : pull;
+    }
+    if (weight <= 0.0f)
         return h;
-    return z + (h - z) * scene_smoothstep(0.0f, blend, best_d);
+    return h + (level / weight - h) * pull;
 }
 
 static void scene_build_terrain(uint32_t seed, scene_terrain &t)
