@@ -1,0 +1,44 @@
+// A set-up 320 x 200 view over a small flat map, without a window: what the
+// key commands and the frame step act on. OpenGL calls find no context.
+#pragma once
+#include "config.h"
+#include "shell.h"
+#include "shell_window.h"
+#include "terrain.h"
+#include <gtest/gtest.h>
+
+class set_up_view : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window_closed = false;
+        view_empty = false;
+        close_pending = false;
+        quit_pending = false;
+        heading = 1024;
+        eye_x = EYE_X_START;
+        eye_y = 0;
+        eye_height = EYE_HEIGHT_START;
+        speed = SPEED_START;
+        saved_speed = 0;
+        detail = 1;
+        overlay_mode = 1;
+        bilinear_mode = 0;
+        height_scale = DEFAULT_HEIGHT_SCALE;
+        view_width = 320;
+        view_height = 200;
+
+        // The first-time set-up without the terrain load: a flat 8 x 8 map.
+        view_resize();
+        build_sin_table();
+        set_detail(1);
+        update_heading();
+        map_width = map_height = 8;
+        delete[] height_map;
+        delete[] color_map;
+        height_map = new height_cell_t[64]();
+        color_map = new uint8_t[64]();
+        first_resize = false;
+    }
+    void TearDown() override { release_buffers(); }
+};
