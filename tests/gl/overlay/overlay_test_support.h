@@ -14,6 +14,7 @@
 struct rgb {
     int r, g, b;
     bool operator==(const rgb &o) const { return r == o.r && g == o.g && b == o.b; }
+    bool operator!=(const rgb &o) const { return !(*this == o); }
 };
 inline std::ostream &operator<<(std::ostream &os, const rgb &c)
 {

@@ -1,0 +1,276 @@
+// Frame composition in a real context: the terrain of synthetic maps merged
+// in depth with the scene objects, the 2D path, and an odd window width.
+#include <cstring>
+#include "overlay_test_support.h"
+#include "config/config.h"
+#include "overlay/overlay.h"
+#include "shell/shell.h"
+#include "terrain/terrain.h"
+
+namespace {
+
+constexpr int MAP = 512;
+enum { GROUND = 1, RIDGE = 2 };
+const rgb MAGENTA = {255, 0, 255};
+const rgb FOUNDATION = {102, 102, 102};
+const rgb WALL_BLACK = {0, 0, 0};  // no texture file in the test folder
+
+struct shot {
+    std::vector<uint8_t> rgb;
+    std::vector<float> depth;
+};
+
+// The viewer's own set-up for a window of the given size, with the maps put
+// in place by hand instead of being read.
+class compose_suite : public gl_suite {
+protected:
+    static void set_up(int width, int height)
+    {
+        open_window(width, height);
+        if (!open_error.empty())
+            return;
+        std::remove("Edificio.PCX");
+        with_boxes_on_stderr(build_building_list);
+        build_tower_list();
+
+        view_width = width;
+        view_height = height;
+        height_scale = 0.152243f;
+        detail = 1;
+        view_resize();
+        build_sin_table();
+        set_detail(1);
+        map_width = map_height = MAP;
+        height_map = new height_cell_t[MAP * MAP];
+        color_map = new uint8_t[MAP * MAP];
+        palette_r[GROUND] = 0, palette_g[GROUND] = 200, palette_b[GROUND] = 0;
+        palette_r[RIDGE] = 255, palette_g[RIDGE] = 0, palette_b[RIDGE] = 255;
+    }
+    static void TearDownTestSuite()
+    {
+        release_buffers();
+        close_window();
+    }
+
+    static void place_camera(float x, float y, float height, int towards)
+    {
+        eye_x = x;
+        eye_y = y;
+        eye_height = height;
+        heading = towards;
+        update_heading();
+        update_horizon();  // frustum and sky row for this eye; the horizon rests
+    }
+
+    // Flat ground at height 0 with a ridge across the whole map from row y0
+    // to row y1 (a ridge of height 0 is none).
+    static void ridge_map(int y0, int y1, int height)
+    {
+        for (int y = 0; y < MAP; y++)
+            for (int x = 0; x < MAP; x++) {
+                const bool on = y >= y0 && y <= y1 && height > 0;
+                height_map[y * MAP + x] = height_cell_t(on ? height : 0);
+                color_map[y * MAP + x] = on ? RIDGE : GROUND;
+            }
+    }
+
+    // Rough ground of many colours: every row of the picture differs.
+    static void rough_map()
+    {
+        for (int y = 0; y < MAP; y++)
+            for (int x = 0; x < MAP; x++) {
+                const unsigned h = unsigned(x) * 2654435761u ^ unsigned(y) * 40503u;
+                height_map[y * MAP + x] = height_cell_t((h >> 7) % 120);
+                color_map[y * MAP + x] = uint8_t(h >> 13);
+            }
+        for (int i = 0; i < 256; i++) {
+            palette_r[i] = uint8_t(i * 37);
+            palette_g[i] = uint8_t(i * 101 + 7);
+            palette_b[i] = uint8_t(i * 59 + 3);
+        }
+    }
+
+    static shot compose(int overlay, int bilinear)
+    {
+        overlay_mode = overlay;
+        bilinear_mode = bilinear;
+        // Anything left on screen that the frame does not cover shows up.
+        glClearColor(1, 1, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        compose_frame();
+        return {read_rgb(view_width, view_height), read_depth(view_width, view_height)};
+    }
+
+    static rgb at(const shot &s, int x, int y) { return pixel_at(s.rgb, view_width, x, y); }
+    static float depth_at(const shot &s, int x, int y) { return s.depth[size_t(y) * view_width + x]; }
+
+    // Pixels where the screen differs from frame_rgb.
+    static int differences_from_frame(const shot &s)
+    {
+        int n = 0;
+        for (size_t i = 0; i < s.rgb.size(); i++)
+            n += s.rgb[i] != frame_rgb[i];
+        return n;
+    }
+};
+
+// Looking along +y at building 2 (x 275..285, front wall at y 95, base 90,
+// top 140) from 54.5 cells before it, eye at height 100. At 320 x 200 the
+// wall's top edge falls on row 171.0, its base on row 132.3, its left edge
+// on column 134.6; column 145 misses the roof-top housing and the antenna.
+class depth_merge_test : public compose_suite {
+protected:
+    static void SetUpTestSuite() { set_up(320, 200); }
+    void SetUp() override
+    {
+        compose_suite::SetUp();
+        place_camera(280, 40.5f, 100, 1024);
+    }
+};
+
+TEST_F(depth_merge_test, ridge_in_front_hides_the_building_below_its_crest)
+{
+    ridge_map(60, 62, 105);  // 20 cells out; its crest on row 150
+    const shot flat = compose(0, 0);
+    const shot over = compose(1, 0);
+
+    ASSERT_EQ(at(flat, 145, 100), MAGENTA);  // where the building's foot would be
+    for (int y = 0; y < view_height; y++)
+        for (int x = 0; x < view_width; x++)
+            if (at(flat, x, y) == MAGENTA) {
+                ASSERT_EQ(at(over, x, y), MAGENTA) << "object drawn over the ridge at " << x << ", " << y;
+            }
+
+    // Above the crest the wall stands against the sky, up to its top edge.
+    EXPECT_NE(at(flat, 145, 160), WALL_BLACK);
+    EXPECT_EQ(at(over, 145, 160), WALL_BLACK);
+    EXPECT_EQ(at(over, 145, 170), WALL_BLACK);
+    EXPECT_EQ(at(over, 145, 173), at(flat, 145, 173));
+
+    // The depth buffer holds the terrain's depth wherever the terrain shows,
+    // and the sky's 1.0.
+    EXPECT_FLOAT_EQ(depth_at(over, 0, view_height - 1), 1.0f);
+    for (int y = 0; y < 150; y += 7)
+        for (int x = 0; x < view_width; x += 5)
+            ASSERT_NEAR(depth_at(over, x, y), frame_depth[y * view_width + x], 1e-6) << x << ", " << y;
+    EXPECT_LT(depth_at(over, 145, 160), 1.0f);
+}
+
+TEST_F(depth_merge_test, building_in_front_hides_the_ridge_behind_it)
+{
+    ridge_map(120, 125, 255);  // 80 cells out; it fills the picture from row 87 up
+    const shot flat = compose(0, 0);
+    const shot over = compose(1, 0);
+
+    struct { int x, y; rgb terrain, merged; } probes[] = {
+        {145, 100, MAGENTA, FOUNDATION},
+        {145, 130, MAGENTA, FOUNDATION},
+        {145, 134, MAGENTA, WALL_BLACK},  // the wall stands on its foundation at 90
+        {145, 150, MAGENTA, WALL_BLACK},
+        {145, 169, MAGENTA, WALL_BLACK},
+        {145, 173, MAGENTA, MAGENTA},
+        {137, 150, MAGENTA, WALL_BLACK},
+        {132, 150, MAGENTA, MAGENTA},
+    };
+    for (const auto &p : probes) {
+        EXPECT_EQ(at(flat, p.x, p.y), p.terrain) << p.x << ", " << p.y;
+        EXPECT_EQ(at(over, p.x, p.y), p.merged) << p.x << ", " << p.y;
+    }
+    EXPECT_LT(depth_at(over, 145, 150), frame_depth[150 * view_width + 145]);
+    EXPECT_NEAR(depth_at(over, 132, 150), frame_depth[150 * view_width + 132], 1e-6);
+}
+
+TEST_F(depth_merge_test, flat_path_neither_tests_nor_writes_depth_and_draws_no_object)
+{
+    ridge_map(120, 125, 255);  // building 2 in view, in front of the ridge
+    for (GLenum func : {GL_ALWAYS, GL_LESS}) {
+        // State an overlay frame could have left behind.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(func);
+        glClearDepth(0.25);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        const shot flat = compose(0, 0);
+        EXPECT_EQ(differences_from_frame(flat), 0) << "depth function " << func;
+        int changed = 0;
+        for (float d : flat.depth)
+            changed += std::fabs(d - 0.25f) > 1e-6f;
+        EXPECT_EQ(changed, 0) << "depth function " << func;
+    }
+    glClearDepth(1.0);
+}
+
+// Each mode renders with its own column renderer, the ray step of column c
+// formed by adding the column delta c times.
+TEST_F(depth_merge_test, each_mode_renders_with_its_own_renderer)
+{
+    rough_map();
+    place_camera(100, 30.25f, 150, 1000);
+    struct mode { int overlay, bilinear; void (*render)(int, int, ray_step_t, ray_step_t); };
+    const mode modes[] = {
+        {0, 0, render_column},
+        {0, 1, render_column_bilinear},
+        {1, 0, render_column_depth},
+        {1, 1, render_column_bilinear_depth},
+    };
+    const size_t pixels = size_t(view_width) * view_height;
+    std::vector<std::vector<uint8_t>> pictures;
+    for (const mode &m : modes) {
+        prefill_frame(m.overlay == 1);
+        ray_step_t dx = first_ray_dx, dy = first_ray_dy;
+        for (int c = 0; c < view_width; c++) {
+            m.render(c, horizon_row, dx, dy);
+            dx = add_ray_step(dx, column_ray_ddx);
+            dy = add_ray_step(dy, column_ray_ddy);
+        }
+        const std::vector<uint8_t> want_rgb(frame_rgb, frame_rgb + pixels * 3);
+        const std::vector<float> want_depth(frame_depth, frame_depth + pixels);
+        pictures.push_back(want_rgb);
+
+        // Scribble over both images: the frame must make all of it again,
+        // and the flat path must not touch the depth image.
+        std::memset(frame_rgb, 0x5a, pixels * 3);
+        for (size_t i = 0; i < pixels; i++)
+            frame_depth[i] = -1.0f;
+        const shot s = compose(m.overlay, m.bilinear);
+        const std::string name = "overlay " + std::to_string(m.overlay) + ", bilinear " + std::to_string(m.bilinear);
+        EXPECT_TRUE(std::memcmp(frame_rgb, want_rgb.data(), pixels * 3) == 0) << name;
+        if (m.overlay == 1) {
+            EXPECT_TRUE(std::memcmp(frame_depth, want_depth.data(), pixels * sizeof(float)) == 0) << name;
+        } else {
+            EXPECT_EQ(differences_from_frame(s), 0) << name;
+            int touched = 0;
+            for (size_t i = 0; i < pixels; i++)
+                touched += frame_depth[i] != -1.0f;
+            EXPECT_EQ(touched, 0) << name;
+        }
+    }
+    // Otherwise the choice of renderer would go unseen.
+    EXPECT_NE(pictures[0], pictures[1]);
+    EXPECT_NE(pictures[2], pictures[3]);
+}
+
+// A colour row of 963 bytes: only an unpack alignment of 1 reads it right.
+class odd_width_test : public compose_suite {
+protected:
+    static void SetUpTestSuite() { set_up(321, 200); }
+};
+
+TEST_F(odd_width_test, both_paths_show_the_frame_byte_for_byte)
+{
+    rough_map();
+    // Looking along -x from (100, 400): every scene object and cable span
+    // lies behind the camera.
+    place_camera(100, 400, 150, 2048);
+    for (int overlay : {0, 1}) {
+        const shot s = compose(overlay, 0);
+        EXPECT_EQ(differences_from_frame(s), 0) << "overlay " << overlay;
+        if (overlay == 1) {
+            int off = 0;
+            for (size_t i = 0; i < s.depth.size(); i++)
+                off += std::fabs(s.depth[i] - frame_depth[i]) > 1e-6f;
+            EXPECT_EQ(off, 0);
+        }
+    }
+}
+
+}  // namespace
