@@ -7,26 +7,25 @@
 #include <cstdint>
 #include <vector>
 
-// Palette layout: six materials of 40 shades, dark to bright, then 16 shades
-// of paving for the level pads. Index = base + shade.
-enum { MAT_WATER, MAT_SAND, MAT_GRASS, MAT_FOREST, MAT_ROCK, MAT_SNOW, MAT_PAVING, MAT_COUNT };
-constexpr int SCENE_SHADES = 40;
-constexpr int SCENE_PAVING_SHADES = 16;
+// Palette layout: eight materials of 32 shades each, dark to bright.
+// Index = material * 32 + shade.
+enum { MAT_WATER, MAT_SAND, MAT_GRASS, MAT_MEADOW, MAT_FOREST, MAT_ROCK, MAT_SNOW, MAT_PAVING, MAT_COUNT };
+constexpr int SCENE_SHADES = 32;
 
 struct scene_material {
     float dark[3], bright[3];
 };
 static const scene_material SCENE_MATERIAL[MAT_COUNT] = {
-    {{8, 22, 52}, {70, 130, 190}},      // water
-    {{70, 62, 40}, {235, 218, 165}},    // sand and shore
-    {{22, 44, 14}, {130, 190, 70}},     // grass
-    {{10, 28, 12}, {62, 120, 48}},      // forest
-    {{40, 36, 36}, {175, 165, 150}},    // rock
-    {{90, 100, 130}, {255, 255, 255}},  // snow
-    {{60, 58, 56}, {190, 186, 178}},    // paving
+    {{10, 25, 55}, {70, 125, 180}},     // water
+    {{80, 70, 45}, {228, 210, 156}},    // sand and shore
+    {{30, 52, 18}, {108, 152, 60}},     // grass
+    {{70, 68, 30}, {190, 182, 98}},     // upland meadow, dry grass
+    {{10, 26, 12}, {58, 100, 44}},      // forest
+    {{46, 40, 38}, {172, 162, 150}},    // rock
+    {{95, 105, 135}, {255, 255, 255}},  // snow
+    {{60, 58, 56}, {200, 195, 185}},    // paving of the level pads
 };
 
-static int scene_shades(int material) { return material == MAT_PAVING ? SCENE_PAVING_SHADES : SCENE_SHADES; }
 static int scene_base(int material) { return material * SCENE_SHADES; }
 
 // 768 bytes r, g, b; each ramp runs from the material's shadow colour to its
@@ -35,7 +34,7 @@ static void scene_build_palette(uint8_t *palette)
 {
     for (int m = 0; m < MAT_COUNT; m++) {
         const scene_material &mat = SCENE_MATERIAL[m];
-        int n = scene_shades(m);
+        const int n = SCENE_SHADES;
         for (int s = 0; s < n; s++) {
             float t = float(s) / float(n - 1);
             t = t * (1.3f - 0.3f * t);
@@ -94,18 +93,21 @@ static int scene_material_of(const scene_terrain &t, int i, int j, float slope, 
     float x = float(i) + 0.5f, y = float(j) + 0.5f;
     float h = t.height[c];
     float n = scene_fbm(x, y, 16, 4, seed, 90);    // boundary wobble
-    float fn = scene_fbm(x, y, 10, 5, seed, 100);  // forest patches
-    if (h < SCENE_WATER_LEVEL + 2.5f + 2.0f * n && slope < 0.5f)
+    float fn = scene_fbm(x, y, 20, 5, seed, 100);  // forest stands
+    if (h < SCENE_WATER_LEVEL + 1.5f + 3.0f * n && slope < 0.5f)
         return MAT_SAND;
     float snow_line = 185.0f + 25.0f * n;
     if (h > snow_line && slope < 0.9f + (h - snow_line) * 0.01f)
         return MAT_SNOW;
-    float rock_slope = 0.85f - (h - 60.0f) * 0.003f + 0.15f * n;
-    if (slope > rock_slope || h > snow_line - 35.0f + 20.0f * fn)
+    float rock_slope = 0.9f - (h - 60.0f) * 0.0035f + 0.15f * n;
+    if (slope > rock_slope || h > snow_line - 30.0f + 20.0f * fn)
         return MAT_ROCK;
-    // Forest grows on the lower and middle slopes, thinning with height.
-    if (fn > 0.05f + (h - 90.0f) * 0.004f)
+    // Forest stands on the middle slopes; grass fills the valley floors and
+    // dry upland grass the gentler ground high up.
+    if (fn > 0.02f + std::fabs(h - 90.0f) * 0.004f - slope * 0.3f)
         return MAT_FOREST;
+    if (h > 125.0f + 30.0f * n && slope < 0.6f)
+        return MAT_MEADOW;
     return MAT_GRASS;
 }
 
@@ -129,9 +131,10 @@ static void scene_build_colour(const scene_terrain &t, uint32_t seed, float scal
                 light = light * (0.9f - 0.06f * depth) + 0.1f;
             }
             // A little grain per cell breaks up the bands of equal shade.
-            float grain = (scene_unit(scene_hash(uint32_t(i), uint32_t(j), seed, 110)) - 0.5f) * 0.06f;
+            float grain = (scene_unit(scene_hash(uint32_t(i), uint32_t(j), seed, 110)) - 0.5f)
+                          * (material == MAT_FOREST ? 0.22f : 0.06f);  // crowns of trees
             light += grain;
-            int shades = scene_shades(material);
+            const int shades = SCENE_SHADES;
             float s = light * float(shades - 1) / 1.05f;
             int shade = s <= 0.0f ? 0 : (s >= float(shades - 1) ? shades - 1 : int(s + 0.5f));
             colour[c] = uint8_t(scene_base(material) + shade);

@@ -71,6 +71,20 @@ static float scene_gradient_noise(float u, float v, int period, uint32_t seed, u
     return (bottom + (top - bottom) * sv) * 1.41421356f;
 }
 
+// Gradient noise along one map axis with `cells` lattice cells across the
+// map; roughly -1..1. For the river's course and the valley's width.
+static float scene_noise_1d(float t, int cells, uint32_t seed, uint32_t stream)
+{
+    float u = t * float(cells) / float(SCENE_SIZE);
+    float fu = std::floor(u);
+    int iu = int(fu);
+    float du = u - fu;
+    float g0 = scene_unit(scene_hash(uint32_t(scene_wrap(iu, cells)), 7, seed, stream)) * 2.0f - 1.0f;
+    float g1 = scene_unit(scene_hash(uint32_t(scene_wrap(iu + 1, cells)), 7, seed, stream)) * 2.0f - 1.0f;
+    float a = g0 * du, b = g1 * (du - 1.0f);
+    return (a + (b - a) * scene_fade(du)) * 2.0f;
+}
+
 // One octave at map position (x, y): `cells` lattice cells across the map,
 // the lattice shifted by a per-stream offset so octaves do not line up.
 static float scene_octave(float x, float y, int cells, uint32_t seed, uint32_t stream)

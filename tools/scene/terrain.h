@@ -42,12 +42,12 @@ static float scene_pad_distance(const scene_placement &p, float x, float y)
 static float scene_land_height(float x, float y, uint32_t seed, float mountain)
 {
     float dx = std::fabs(scene_wrapped_delta(SCENE_VALLEY_X, x));
-    float width = 55.0f + 25.0f * scene_octave(0.5f, y, 5, seed, 70);
+    float width = 55.0f + 25.0f * scene_noise_1d(y, 5, seed, 70);
     float edge = dx + 8.0f * scene_octave(x, y, 24, seed, 71);
     float m = scene_smoothstep(30.0f, 30.0f + width, edge);
-    float valley = 22.0f + 19.0f * (1.0f + scene_fbm(x, y, 4, 5, seed, 10))
-                   + 20.0f * scene_ridged(x, y, 6, 4, seed, 20);
-    float peaks = 28.0f + 227.0f * mountain * std::sqrt(mountain);
+    float valley = 18.0f + 24.0f * (1.0f + scene_fbm(x, y, 5, 6, seed, 10))
+                   + 30.0f * scene_ridged(x, y, 8, 5, seed, 20);
+    float peaks = 28.0f + 250.0f * mountain * std::sqrt(mountain);
     return valley + (peaks - valley) * m;
 }
 
@@ -56,13 +56,16 @@ static float scene_land_height(float x, float y, uint32_t seed, float mountain)
 static float scene_carve(float h, float x, float y, uint32_t seed)
 {
     const float W = SCENE_WATER_LEVEL;
-    float centre = 236.0f + 14.0f * scene_octave(0.5f, y, 4, seed, 60)
-                   + 4.0f * scene_octave(0.5f, y, 12, seed, 61);
-    float half = 3.5f + 1.2f * scene_octave(0.5f, y, 8, seed, 62);
+    // The river winds down the valley but keeps clear of the pads of towers
+    // 2 and 3 on either side.
+    float centre = 234.0f + 16.0f * scene_noise_1d(y, 3, seed, 60)
+                   + 10.0f * scene_noise_1d(y, 6, seed, 61) + 3.0f * scene_noise_1d(y, 14, seed, 64);
+    centre = centre > 248.0f ? 248.0f : (centre < 216.0f ? 216.0f : centre);
+    float half = 3.5f + 1.2f * scene_noise_1d(y, 8, seed, 62);
     float d = std::fabs(scene_wrapped_delta(centre, x));
     float river = d < half ? W - 4.0f + 4.0f * (d / half) * (d / half) : W + (d - half) * 2.2f;
     float lx = scene_wrapped_delta(236.0f, x), ly = scene_wrapped_delta(392.0f, y);
-    float radius = 24.0f + 5.0f * scene_octave(x, y, 24, seed, 63);
+    float radius = 30.0f + 6.0f * scene_octave(x, y, 20, seed, 63);
     float dl = std::sqrt(lx * lx + ly * ly);
     float lake = dl < radius ? W - 7.0f * (1.0f - (dl / radius) * (dl / radius))
                              : W + (dl - radius) * 1.8f;
@@ -117,8 +120,10 @@ static void scene_build_terrain(uint32_t seed, scene_terrain &t)
     for (int j = 0; j < SCENE_SIZE; j++)
         for (int i = 0; i < SCENE_SIZE; i++) {
             float x = float(i) + 0.5f, y = float(j) + 0.5f;
-            float v = 0.72f * scene_ridged(x, y, 3, 7, seed, 30)
-                      + 0.28f * scene_fbm(x, y, 2, 6, seed, 40);
+            // Ridged crests, gathered into massifs by a broad swell.
+            float swell = 0.5f + 0.5f * scene_fbm(x, y, 2, 3, seed, 50);
+            float v = (0.75f * scene_ridged(x, y, 4, 7, seed, 30)
+                       + 0.25f * scene_fbm(x, y, 3, 6, seed, 40)) * (0.35f + 0.65f * swell);
             mountain[scene_cell(i, j)] = v;
             lo = v < lo ? v : lo;
             hi = v > hi ? v : hi;

@@ -277,7 +277,7 @@ TEST_F(MakeScene, ColourShowsReliefAndHeight)
             double l = luminance(s.palette[s.colour[size_t(y) * N + x]]);
             if (std::abs(gy) <= 2 && gx >= 8) { lit += l; n_lit++; }
             if (std::abs(gy) <= 2 && gx <= -8) { shaded += l; n_shaded++; }
-            if (s.h(x, y) > 230 && std::abs(gx) + std::abs(gy) <= 4) { high += l; n_high++; }
+            if (s.h(x, y) > 215 && std::abs(gx) + std::abs(gy) <= 8) { high += l; n_high++; }
             if (s.h(x, y) > 40 && s.h(x, y) < 80 && std::abs(gx) + std::abs(gy) <= 4) { low += l; n_low++; }
         }
     ASSERT_GT(n_lit, 100);
