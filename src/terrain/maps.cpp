@@ -58,11 +58,13 @@ void load_terrain()
     height_map = allocate_map(width, height, height_map_file);
     color_map = allocate_map(width, height, color_map_file);
 
-    // Entries neither file defines stay black rather than undefined.
+    // The height map's own palette is read and dropped: only the colour
+    // map's palette counts, and entries it does not define are black.
     uint32_t palette[256];
     std::memset(palette, 0, sizeof palette);
     if (img_read_indexed(height_file, width, height, height_map, palette) != IMG_OK)
         map_read_failed(height_map_file);
+    std::memset(palette, 0, sizeof palette);
 
     // The colour map goes into storage of the height map's size: refuse any
     // other size before reading it.
