@@ -1,5 +1,6 @@
 // Frame composition in a real context: the terrain of synthetic maps merged
 // in depth with the scene objects, the 2D path, and an odd window width.
+#include <cmath>
 #include <cstring>
 #include "overlay_test_support.h"
 #include "config/config.h"
