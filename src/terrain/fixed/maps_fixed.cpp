@@ -57,7 +57,7 @@ void load_terrain()
 }
 
 // The top 9 bits of each 9.23 position are the cell; every 32-bit value is
-// a valid position, so the map repeats every 512 cells with no special strip.
+// a valid position, so the map repeats every 512 cells and no strip is doubled.
 int map_index(map_pos_t x, map_pos_t y)
 {
     return int((y >> 23) * 512u + (x >> 23));

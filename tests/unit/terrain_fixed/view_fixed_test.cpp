@@ -110,3 +110,28 @@ TEST_F(FixedView, ClimbStaysWithinTheFixedEyeHeight)
     EXPECT_EQ(eye_height_fixed, INT32_MIN);
     EXPECT_EQ(sky_base_row, view_height);  // the horizon far above the window
 }
+
+// Scales the configuration may hold but no landscape uses: every conversion
+// saturates, the march limit stays 256 exact height steps, and whole frames
+// in every renderer still complete (the sanitizer build checks for overflow).
+TEST_F(FixedView, DegenerateScalesStayInRange)
+{
+    for (float scale : {0.0f, 1e-30f, -1.0f, 1e30f, std::nanf("")}) {
+        height_scale = scale;
+        view_resize();
+        update_heading();
+        EXPECT_LE(std::abs(height_step), (1 << 23) - 1) << scale;
+        EXPECT_EQ(march_limit, height_step * 256) << scale;
+        EXPECT_GE(sky_base_row, 0);
+        EXPECT_LE(sky_base_row, view_height);
+        fill_heights(200);
+        for (auto render : {render_column_depth, render_column_bilinear_depth}) {
+            ray_step_t dx = first_ray_dx, dy = first_ray_dy;
+            for (int c = 0; c < view_width; c++) {
+                render(c, horizon_row, dx, dy);
+                dx = add_ray_step(dx, column_ray_ddx);
+                dy = add_ray_step(dy, column_ray_ddy);
+            }
+        }
+    }
+}
