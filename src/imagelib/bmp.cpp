@@ -278,8 +278,6 @@ int bmp_read_raw_rows(const bmp_rows &r, uint8_t *red, uint8_t *green, uint8_t *
                       uint8_t *index)
 {
     size_t width = size_t(bmp_width(*r.ih)), height = size_t(bmp_height(*r.ih));
-    if (height == 0)
-        return IMG_OK;
     uint64_t row_bytes = bmp_row_bytes(width, r.ih->bits);
     // A row longer than the data the file holds cannot be read in full; so
     // no lying header makes the line buffer larger than the file.
@@ -313,10 +311,15 @@ int bmp_read_raw_rows(const bmp_rows &r, uint8_t *red, uint8_t *green, uint8_t *
 int bmp_read_rows(const bmp_rows &r, uint8_t *red, uint8_t *green, uint8_t *blue,
                   uint8_t *index)
 {
-    if (r.ih->compression == 0 || r.ih->bits > 8)
-        return bmp_read_raw_rows(r, red, green, blue, index);
-    if (r.ih->bits != 8)
+    int rle = r.ih->compression != 0 && r.ih->bits <= 8;
+    if (rle && r.ih->bits != 8)
         return IMG_ERR_COMPRESSION;
+    // An empty picture has nothing to deliver; its row count alone could
+    // otherwise keep the loops busy for billions of empty rows.
+    if (bmp_width(*r.ih) == 0 || bmp_height(*r.ih) == 0)
+        return IMG_OK;
+    if (!rle)
+        return bmp_read_raw_rows(r, red, green, blue, index);
     if (std::fseek(r.file, long(r.fh->data_offset), SEEK_SET) != 0)
         return IMG_ERR_READ;
     return bmp_read_rle_rows(r, red, green, blue, index);

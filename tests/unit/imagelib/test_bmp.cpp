@@ -273,6 +273,9 @@ TEST(BmpRead, Refusals)
         {"row longer than the file", sized(spec(32), 1 << 20, 1), 16, IMG_OK, IMG_ERR_READ, IMG_ERR_KIND},
         {"rows missing", sized(spec(8), 4, 3), 8, IMG_OK, IMG_ERR_READ, IMG_ERR_READ},
         {"zero width", sized(spec(8), 0, 3), 0, IMG_OK, IMG_OK, IMG_OK},
+        {"zero width, huge height", sized(spec(8), 0, 0x7fffffff), 0, IMG_OK, IMG_OK, IMG_OK},
+        {"zero width, huge height, rle", sized(spec(8, 1), 0, 0x7fffffff), 0, IMG_OK, IMG_OK, IMG_OK},
+        {"empty 4-bit with 8-bit rle", sized(spec(4, 1), 0, 0), 0, IMG_OK, IMG_ERR_COMPRESSION, IMG_ERR_COMPRESSION},
         {"zero height, huge width", sized(spec(24), 0x7fffffff, 0), 0, IMG_OK, IMG_OK, IMG_ERR_KIND},
     };
     img_temp_dir tmp;
