@@ -2,8 +2,8 @@
 // stored row at a time; this file picks the kinds it accepts and fills planes.
 #include "img_internal.h"
 #include <tiffio.h>
+#include <climits>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -53,6 +53,9 @@ int tiff_examine(TIFF *tif, tiff_image *image) {
     uint16_t photometric = samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
     if (sample_format != SAMPLEFORMAT_UINT || planar != PLANARCONFIG_CONTIG) return IMG_ERR_KIND;
+    // Sizes are handed on as int. Beyond that the library's plane limit
+    // applies (img_check_size), and an empty image passes and writes nothing.
+    if (width > uint32_t(INT_MAX) || height > uint32_t(INT_MAX)) return IMG_ERR_KIND;
 
     bool grey = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
     bool palette = photometric == PHOTOMETRIC_PALETTE;
@@ -76,12 +79,6 @@ int tiff_examine(TIFF *tif, tiff_image *image) {
     return IMG_OK;
 }
 
-// A stated size must match; beyond that the library's plane limit applies.
-// An empty image passes and writes nothing to the planes.
-int tiff_check_size(const tiff_image &image, int want_width, int want_height) {
-    return img_check_size(image.width, image.height, want_width, want_height);
-}
-
 // Grey ramp, or the top bytes of the file's 16-bit ColorMap; 3 bytes an entry.
 int tiff_colour_table(TIFF *tif, const tiff_image &image, uint8_t table[256][3]) {
     int n = image.colours;
@@ -103,7 +100,8 @@ int tiff_colour_table(TIFF *tif, const tiff_image &image, uint8_t table[256][3])
 }
 
 // The row buffer: the stored row bytes, or more if libtiff says it will
-// write more, so that no decoded row can overrun it.
+// write more, so that no decoded row can overrun it. A figure far beyond
+// the accepted kind's row means a layout this file does not understand.
 uint8_t *tiff_row_buffer(TIFF *tif, const tiff_image &image) {
     uint64_t scanline = TIFFScanlineSize64(tif);
     size_t bytes = image.row_bytes;
@@ -182,7 +180,7 @@ int tiff_info(const char *path, int *width, int *height, int *kind, int *colours
     tiff_image image;
     int result = tiff_start(path, &handle, &image);
     if (result != IMG_OK) return result;
-    result = tiff_check_size(image, IMG_ANY_SIZE, IMG_ANY_SIZE);
+    result = img_check_size(image.width, image.height, IMG_ANY_SIZE, IMG_ANY_SIZE);
     if (result != IMG_OK) return result;
     if (width) *width = int(image.width);
     if (height) *height = int(image.height);
@@ -198,7 +196,7 @@ int tiff_read_indexed(const char *path, int want_width, int want_height,
     int result = tiff_start(path, &handle, &image);
     if (result != IMG_OK) return result;
     if (image.colours == 0) return IMG_ERR_KIND;
-    result = tiff_check_size(image, want_width, want_height);
+    result = img_check_size(image.width, image.height, want_width, want_height);
     if (result != IMG_OK) return result;
     uint8_t table[256][3];
     result = tiff_colour_table(handle.tif, image, table);
@@ -218,7 +216,7 @@ int tiff_read_rgb(const char *path, int want_width, int want_height,
     tiff_image image;
     int result = tiff_start(path, &handle, &image);
     if (result != IMG_OK) return result;
-    result = tiff_check_size(image, want_width, want_height);
+    result = img_check_size(image.width, image.height, want_width, want_height);
     if (result != IMG_OK) return result;
     uint8_t table[256][3];
     if (image.colours) {

@@ -213,6 +213,18 @@ TEST(gif_size, other_size_and_oversize_are_refused_untouched) {
     EXPECT_EQ(colours, 256);
     EXPECT_EQ(gif_read_indexed(big.c_str(), IMG_ANY_SIZE, IMG_ANY_SIZE, index.data(), palette.data()), IMG_ERR_KIND);
     EXPECT_EQ(palette[0], SENTINEL);
+
+    // 0 x 5: an empty image reads as nothing and writes no plane byte.
+    bytes[desc + 5] = bytes[desc + 6] = 0;
+    bytes[desc + 7] = 5;
+    bytes[desc + 8] = 0;
+    std::string empty = temp_path("empty.gif");
+    write_bytes(empty, bytes);
+    int width = -1;
+    EXPECT_EQ(gif_info(empty.c_str(), &width, nullptr, nullptr, nullptr), IMG_OK);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(gif_read_rgb(empty.c_str(), 0, 5, rgb.red.data(), rgb.green.data(), rgb.blue.data()), IMG_OK);
+    EXPECT_EQ(rgb.red, std::vector<uint8_t>(40 * 30, 0xAB));
 }
 
 // Cut short anywhere before its last data block, a file fails with a read
@@ -228,6 +240,7 @@ TEST(gif_damage, every_truncation_fails_cleanly) {
     size_t image_start = comma + 11; // descriptor and LZW code size
     std::vector<uint8_t> index(120);
     rgb_planes rgb(120, 0);
+    int fds = open_fd_count();
     for (size_t cut = 0; cut + 1 < whole.size(); cut++) { // the last byte is the trailer
         std::string part = truncated_copy(path, cut, "cut.gif");
         int probe = gif_probe(part.c_str(), nullptr);
@@ -241,6 +254,7 @@ TEST(gif_damage, every_truncation_fails_cleanly) {
         EXPECT_EQ(gif_read_rgb(part.c_str(), 12, 10, rgb.red.data(), rgb.green.data(), rgb.blue.data()), IMG_ERR_READ)
             << "cut " << cut;
     }
+    EXPECT_EQ(open_fd_count(), fds);
     // Only the trailer missing: every line is there, so the reads succeed.
     std::string part = truncated_copy(path, whole.size() - 1, "no_trailer.gif");
     std::vector<uint32_t> palette(256);

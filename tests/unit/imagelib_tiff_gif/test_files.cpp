@@ -52,6 +52,15 @@ std::string truncated_copy(const std::string &source, size_t size, const std::st
     return path;
 }
 
+int open_fd_count() {
+    int count = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        count++;
+    return count;
+}
+
 bool have_convert() {
     static int found = std::system("convert -version >/dev/null 2>&1") == 0 ? 1 : 0;
     return found != 0;

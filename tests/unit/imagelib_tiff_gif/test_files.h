@@ -20,6 +20,10 @@ bool have_convert();
 // Runs convert with the arguments; true on exit status 0.
 bool run_convert(const std::string &arguments);
 
+// Number of file descriptors this process holds open: every entry must
+// close what it opened, on every path.
+int open_fd_count();
+
 // A plane set filled with one byte, to see which bytes a read writes.
 struct rgb_planes {
     std::vector<uint8_t> red, green, blue;

@@ -330,23 +330,27 @@ TEST(tiff_damage, every_truncation_fails_cleanly) {
     tiff_fixture f = make(12, 9, 8, 1, PHOTOMETRIC_PALETTE, COMPRESSION_LZW);
     std::string path = fixture_path(f, "whole");
     size_t size = file_bytes(path).size();
-    std::vector<uint8_t> index(12 * 9);
+    std::vector<uint8_t> whole(12 * 9), index(12 * 9);
+    std::vector<uint32_t> palette(256);
+    ASSERT_EQ(tiff_read_indexed(path.c_str(), 12, 9, whole.data(), palette.data()), IMG_OK);
     rgb_planes rgb(12 * 9, 0);
+    int fds = open_fd_count();
     for (size_t cut = 0; cut < size; cut++) {
         std::string part = truncated_copy(path, cut, "cut.tif");
-        std::vector<uint32_t> palette(256, SENTINEL);
+        palette.assign(256, SENTINEL);
         int result = tiff_read_indexed(part.c_str(), 12, 9, index.data(), palette.data());
-        if (result == IMG_OK) {
-            // Only bytes libtiff never needs (past the last strip) may go.
+        int rgb_result = tiff_read_rgb(part.c_str(), 12, 9, rgb.red.data(), rgb.green.data(), rgb.blue.data());
+        EXPECT_EQ(rgb_result, result) << "cut " << cut;
+        int probe = tiff_probe(part.c_str(), nullptr);
+        if (result == IMG_OK) { // only bytes libtiff never needs are gone
+            EXPECT_EQ(index, whole) << "cut " << cut;
             continue;
         }
         EXPECT_TRUE(result == IMG_ERR_OPEN || result == IMG_ERR_READ) << "cut " << cut << " result " << result;
         EXPECT_EQ(palette[0], SENTINEL) << "cut " << cut;
-        int rgb_result = tiff_read_rgb(part.c_str(), 12, 9, rgb.red.data(), rgb.green.data(), rgb.blue.data());
-        EXPECT_EQ(rgb_result, result) << "cut " << cut;
-        int probe = tiff_probe(part.c_str(), nullptr);
         EXPECT_EQ(probe, result == IMG_ERR_OPEN ? 0 : IMG_PROBE_MATCH) << "cut " << cut;
     }
+    EXPECT_EQ(open_fd_count(), fds);
 }
 
 TEST(tiff_damage, missing_and_foreign_files) {
