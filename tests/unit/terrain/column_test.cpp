@@ -35,16 +35,27 @@ TEST_F(ColumnTest, FlatGroundPaintsUpToSkyBaseRow)
 // at step k: first below 0 at k = 170, so its depth is depth_table[169].
 TEST_F(ColumnTest, FlatGroundAtDetailThree)
 {
+    set_ramp_palette();
     set_maps(16, 16, [](int, int) { return 0; }, [](int, int) { return GROUND; });
     set_detail(3);
     int k = 1;
     while (190.0 - (2 + k) * 140 * double(height_step) >= 0)
         k++;
     ASSERT_EQ(k, 170);
+    // Row p, reached after p row changes, lies p x 2 x height_step below the
+    // line from the eye through its lower edge: at the last of the 768 steps
+    // it is below 0 for p up to 109 (one row more than the line alone gives).
+    int top = 0;
+    while (190.0 - (770.0 * (140 - (top + 1)) + 2.0 * (top + 1)) * double(height_step) < 0)
+        top++;
+    ASSERT_EQ(top, 109);
     mark_frame();
     render_frame(render_column_depth, true);
-    for (int c = 0; c < 320; c += 53)
+    for (int c = 0; c < 320; c += 53) {
         EXPECT_EQ(depth_at(c, 0), depth_table[k - 1]) << c;
+        EXPECT_EQ(pixel(frame_rgb, c, top), palette_color(GROUND)) << c;
+        EXPECT_EQ(depth_at(c, top + 1), 1.0f) << c;  // sky
+    }
 }
 
 // Terrain above the eye everywhere: the first step paints the whole column
@@ -111,6 +122,32 @@ TEST_F(ColumnTest, SingleRidge)
     for (int r = 0; r < 200; r++) {
         ASSERT_EQ(pixel(frame_rgb, 2, r), (rgb_t{MARK, MARK, MARK}));
         ASSERT_EQ(pixel(frame_rgb, 4, r), (rgb_t{MARK, MARK, MARK}));
+    }
+}
+
+// The march takes at most 256 x detail steps, the length of depth_table,
+// even where step_sum would still be below march_limit: the 256th step
+// paints at depth 1.0 and a 257th is never taken.
+TEST_F(ColumnTest, MarchEndsAfter256DetailSteps)
+{
+    set_ramp_palette();
+    set_maps(4, 600, [](int, int y) { return y == 256 ? 200 : y == 257 ? 255 : 0; },
+             [](int, int y) { return y == 256 ? RIDGE : y == 257 ? RIDGE + 1 : GROUND; });
+    eye_x = 1.5f;
+    eye_y = 0.5f;
+    for (float limit : {march_limit, 1e9f}) {
+        march_limit = limit;
+        mark_frame();
+        render_column_depth(3, 140, 0.0f, 1.0f);
+        int ridge_rows = 0;
+        for (int r = 0; r < 200; r++) {
+            ASSERT_NE(pixel(frame_rgb, 3, r), palette_color(RIDGE + 1)) << limit << " row " << r;
+            if (pixel(frame_rgb, 3, r) == palette_color(RIDGE)) {
+                ridge_rows++;
+                ASSERT_EQ(depth_at(3, r), 1.0f);
+            }
+        }
+        EXPECT_GT(ridge_rows, 0) << limit;
     }
 }
 
