@@ -3,6 +3,7 @@
 #include "imagelib/img_internal.h"
 #include "test_files.h"
 #include "tiff_writer.h"
+#include <cstdarg>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -353,7 +354,13 @@ TEST(tiff_damage, every_truncation_fails_cleanly) {
     EXPECT_EQ(open_fd_count(), fds);
 }
 
+int libtiff_messages = 0;
+void count_message(const char *, const char *, va_list) { libtiff_messages++; }
+
+// libtiff says nothing, even when handlers that would speak were set before.
 TEST(tiff_damage, missing_and_foreign_files) {
+    TIFFSetErrorHandler(count_message);
+    TIFFSetWarningHandler(count_message);
     std::string none = temp_path("no_such_file.tif");
     EXPECT_EQ(tiff_probe(none.c_str(), nullptr), 0);
     EXPECT_EQ(tiff_info(none.c_str(), nullptr, nullptr, nullptr, nullptr), IMG_ERR_OPEN);
@@ -366,6 +373,7 @@ TEST(tiff_damage, missing_and_foreign_files) {
     std::vector<uint32_t> palette(256);
     EXPECT_EQ(tiff_read_indexed(text.c_str(), IMG_ANY_SIZE, IMG_ANY_SIZE, index.data(), palette.data()),
               IMG_ERR_OPEN);
+    EXPECT_EQ(libtiff_messages, 0);
 }
 
 // Detection code: 3 for an uncompressed file, 0x103 for any compression.
