@@ -167,10 +167,10 @@ inline uint8_t sun_index(const uint8_t *row, uint32_t depth, size_t x)
     return uint8_t(v);
 }
 
-// Reads every stored row, top first, into the planes from their last row up.
-// planes[1] is null for an indexed read.
+// Reads every stored row, top first, into the planes from their last row up:
+// indices into planes[0] alone, or colours into all three.
 int sun_read_rows(FILE *file, const sun_header &h, const sun_colours &colours,
-                  uint8_t *const planes[3])
+                  uint8_t *const planes[3], bool indexed)
 {
     const size_t width = h.width;
     const size_t height = h.height;
@@ -192,7 +192,7 @@ int sun_read_rows(FILE *file, const sun_header &h, const sun_colours &colours,
         if (fread(row.get(), 1, row_bytes, file) != row_bytes)
             return IMG_ERR_READ;
         const size_t at = (height - 1 - k) * width;
-        if (!planes[1]) {
+        if (indexed) {
             uint8_t *out = planes[0] + at;
             for (size_t x = 0; x < width; x++)
                 out[x] = sun_index(row.get(), h.depth, x);
@@ -289,7 +289,7 @@ int sun_read_rgb(const char *path, int want_width, int want_height,
         rc = sun_seek_pixels(file, h);
     if (rc == IMG_OK) {
         uint8_t *const planes[3] = {red, green, blue};
-        rc = sun_read_rows(file, h, colours, planes);
+        rc = sun_read_rows(file, h, colours, planes, false);
     }
     fclose(file);
     return rc;
@@ -320,7 +320,7 @@ int sun_read_indexed(const char *path, int want_width, int want_height,
     }
     if (rc == IMG_OK) {
         uint8_t *const planes[3] = {index, nullptr, nullptr};
-        rc = sun_read_rows(file, h, colours, planes);
+        rc = sun_read_rows(file, h, colours, planes, true);
     }
     fclose(file);
     return rc;

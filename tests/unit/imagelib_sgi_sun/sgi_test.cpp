@@ -356,11 +356,12 @@ TEST(Sgi, TruncatedAtEveryByte)
 }
 
 // Greyscale 4 x 2 run-length fixtures with hand-made stored lines: what a row
-// gets when its packets fall short of it or run past it.
+// gets when its packets fall short of it or run past it. The line under test
+// is the top row, so a run past its end would leave the plane.
 struct rle_case {
     const char *name;
-    bytes row0;
-    bytes want_row0;
+    bytes row;
+    bytes want_row;
 };
 
 constexpr uint8_t U = UNTOUCHED;
@@ -386,13 +387,13 @@ class SgiRle : public testing::TestWithParam<rle_case> {};
 TEST_P(SgiRle, StaysInsideTheRow)
 {
     sgi_fields f = make(1, 2, 1, 4, 2);
-    const bytes row1{0x84, 10, 20, 30, 40, 0};
-    const std::string path =
-        write_fixture(std::string("rle_") + GetParam().name + ".sgi", sgi_rle(f, {GetParam().row0, row1}));
+    const bytes row0{0x84, 10, 20, 30, 40, 0};
+    const std::string path = write_fixture(std::string("rle_") + GetParam().name + ".sgi",
+                                           sgi_rle(f, {row0, GetParam().row}));
     indexed_plane ix(8);
     ASSERT_EQ(sgi_read_indexed(path.c_str(), 4, 2, ix.index.data(), ix.palette.data()), IMG_OK);
-    bytes want = GetParam().want_row0;
-    want.insert(want.end(), {10, 20, 30, 40});
+    bytes want{10, 20, 30, 40};
+    want.insert(want.end(), GetParam().want_row.begin(), GetParam().want_row.end());
     EXPECT_EQ(ix.index, want);
 }
 
