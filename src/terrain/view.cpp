@@ -90,7 +90,7 @@ void view_resize()
     height_step = float(reciprocal);
     march_limit = float(256 * detail * reciprocal);
 
-    // view_height div 2 + view_width / 8, by the original's arithmetic.
+    // view_height div 2 + view_width / 8, formed as width x 40 x 0.003125.
     horizon_row = int(double(view_height / 2) + double(int64_t(view_width) * 40) * 0.003125);
     horizon_target = horizon_row;
 
