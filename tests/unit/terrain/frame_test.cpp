@@ -1,6 +1,8 @@
 // Frame images: the cleared depth, the sky gradient and the pre-fill's two
 // block copies.
 #include "terrain_test.h"
+#include <climits>
+#include <cstdlib>
 
 namespace {
 
@@ -93,6 +95,20 @@ TEST_F(FrameTest, ResizeReplacesAllFourImages)
     EXPECT_EQ(pixel(frame_rgb, 32, 16), sky_row(16));
     EXPECT_EQ(depth_at(32, 16), 1.0f);
     EXPECT_EQ(sky_row(16), (rgb_t{51, 67, 95}));
+}
+
+// Frame images whose byte count would overflow are refused with the
+// storage message, before anything is allocated.
+TEST(FrameImages, SizeBeyondMemoryEndsWithAMessage)
+{
+    auto resize_huge = [] {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        view_width = INT_MAX;
+        view_height = INT_MAX;
+        allocate_frame_images();
+    };
+    EXPECT_EXIT(resize_huge(), ::testing::ExitedWithCode(0), "Erro: Erro na alocação de memória");
 }
 
 }  // namespace

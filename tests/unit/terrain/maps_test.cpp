@@ -171,6 +171,17 @@ TEST_F(LoadTerrainTest, MissingColourMapIsNamed)
                 "Erro na leitura do arquivo .*/absent\\.gif");
 }
 
+// A map whose cells would not fit an int index is refused before any
+// storage is asked for (the header alone claims 65535 x 65535).
+TEST_F(LoadTerrainTest, MapTooLargeIsNamed)
+{
+    ASSERT_TRUE(write_sgi(path("huge.sgi"), 65535, 65535, {}));
+    ASSERT_TRUE(write_sgi(path("c.sgi"), 4, 4, plane_of(4, 4, 0)));
+    name_maps("huge.sgi", "c.sgi");
+    EXPECT_EXIT(refuse_without_display(), ::testing::ExitedWithCode(0),
+                "Erro na leitura do arquivo .*/huge\\.sgi");
+}
+
 TEST_F(LoadTerrainTest, LongNamesAreShownWhole)
 {
     ASSERT_TRUE(write_sgi(path("c.sgi"), 4, 4, plane_of(4, 4, 0)));
