@@ -31,11 +31,10 @@ e2e_setup() {
     trap e2e_cleanup EXIT
 }
 
+# e2e_tempdir: a fresh folder in DIR, removed at exit (so not for $(...)).
 e2e_tempdir() {
-    local dir
-    dir=$(mktemp -d /tmp/voxel_e2e.XXXXXX) || e2e_fail "mktemp"
-    E2E_DIRS+=("$dir")
-    echo "$dir"
+    DIR=$(mktemp -d /tmp/voxel_e2e.XXXXXX) || e2e_fail "mktemp"
+    E2E_DIRS+=("$DIR")
 }
 
 # A small scene of the project's own: 512 x 512 8-bit BMP maps (the size the

@@ -6,7 +6,8 @@ set -uo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$1"
 
-scene=$(e2e_tempdir)
+e2e_tempdir
+scene=$DIR
 e2e_scene "$scene"
 names=$(grep -E '^TERRENO_(ALT|COR)' "$scene/voxel.dat")
 
@@ -27,7 +28,8 @@ for program in voxel_float voxel_fixed; do
         name=${entry%%|*}
         script=${entry#*|}
         echo "== $program: $name"
-        dir=$(e2e_tempdir)
+        e2e_tempdir
+        dir=$DIR
         cp "$scene"/* "$dir"/
         rm -f "$dir/voxel.dat"
         [ "$script" = "-" ] || printf '%s\n' "$script" >"$dir/voxel.dat"

@@ -5,7 +5,8 @@ set -uo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$1"
 
-scene=$(e2e_tempdir)
+e2e_tempdir
+scene=$DIR
 e2e_scene "$scene"
 
 for program in voxel_float voxel_fixed; do
