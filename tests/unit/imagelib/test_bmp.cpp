@@ -12,7 +12,7 @@ typedef std::vector<std::vector<uint32_t>> rows_t; // in stored order: plane row
 
 uint8_t pal(int i, int c) { return uint8_t(c == 0 ? 7 * i + 3 : c == 1 ? 255 - 3 * i : i ^ 0xa5); }
 
-struct bmp_spec {
+struct bmp_fields {
     int bits = 8;
     int32_t width = 0, height = 0;
     uint32_t compression = 0, header_size = 40, colours_used = 0;
@@ -20,7 +20,7 @@ struct bmp_spec {
     std::vector<uint32_t> masks; // written at offset 54 when given
 };
 
-int bmp_count(const bmp_spec &s)
+int bmp_count(const bmp_fields &s)
 {
     if (s.bits > 8)
         return 0;
@@ -31,7 +31,7 @@ int bmp_count(const bmp_spec &s)
 // File header, information header of the stated size (bytes beyond the 40
 // standard ones are filled with junk unless masks go there), masks, palette.
 // The rows follow at the data offset.
-img_bytes bmp_head(const bmp_spec &s, size_t data_bytes = 0)
+img_bytes bmp_head(const bmp_fields &s, size_t data_bytes = 0)
 {
     img_bytes h;
     h.le32(s.header_size).le32(uint32_t(s.width)).le32(uint32_t(s.height)).le16(1).le16(s.bits);
@@ -85,7 +85,7 @@ img_bytes bmp_raw_rows(int bits, const rows_t &rows)
     return out;
 }
 
-img_bytes bmp_file(bmp_spec s, const rows_t &rows)
+img_bytes bmp_file(bmp_fields s, const rows_t &rows)
 {
     s.width = int32_t(rows[0].size());
     s.height = int32_t(rows.size());
@@ -100,14 +100,14 @@ uint8_t mask_component(uint32_t v, uint32_t mask)
 
 struct bmp_case {
     const char *name;
-    bmp_spec spec;
+    bmp_fields hdr;
     rows_t rows;
 };
 
-bmp_spec spec(int bits, uint32_t compression = 0, std::vector<uint32_t> masks = {},
+bmp_fields fields(int bits, uint32_t compression = 0, std::vector<uint32_t> masks = {},
               uint32_t header_size = 40, uint32_t colours_used = 0)
 {
-    bmp_spec s;
+    bmp_fields s;
     s.bits = bits, s.compression = compression, s.masks = masks;
     s.header_size = header_size, s.colours_used = colours_used;
     return s;
@@ -117,35 +117,35 @@ TEST(BmpRead, DepthsAndLayouts)
 {
     const uint32_t m565[] = {0xf800, 0x07e0, 0x001f};
     const bmp_case cases[] = {
-        {"8-bit, 5 wide: 3 padding bytes", spec(8), {{0, 1, 2, 3, 255}, {9, 8, 7, 6, 5}}},
-        {"8-bit, 124-byte header", spec(8, 0, {}, 124), {{4, 40, 200}}},
-        {"8-bit, 108-byte header", spec(8, 0, {}, 108), {{1, 2}, {3, 4}}},
-        {"8-bit, 20 colours used", spec(8, 0, {}, 40, 20), {{0, 19, 20, 255}}},
-        {"8-bit, colours used above 256 ignored", spec(8, 0, {}, 40, 300), {{255, 0}}},
-        {"4-bit, 5 wide", spec(4), {{1, 2, 3, 14, 15}, {0, 0, 9, 9, 9}}},
-        {"4-bit, 3 colours used", spec(4, 0, {}, 40, 3), {{0, 1, 2, 3}}},
-        {"1-bit, 10 wide", spec(1), {{1, 0, 1, 1, 0, 0, 0, 0, 0, 1}, {0, 1, 1, 1, 1, 1, 1, 1, 1, 0}}},
-        {"24-bit, 3 wide: padded to 12", spec(24), {{0x102030, 0xa0b0c0, 0xffffff}, {0, 0x010203, 0xfedcba}}},
-        {"16-bit 5-6-5 masks", spec(16, 3, {m565[0], m565[1], m565[2]}), {{0xffff, 0x0000, 0xf800, 0x07e0, 0x001f}}},
-        {"16-bit 5-6-5 masks in a 124-byte header", spec(16, 3, {m565[0], m565[1], m565[2]}, 124), {{0x1234, 0xffff}}},
-        {"16-bit, compression 0: implied 5-5-5", spec(16), {{0x7fff, 0x7c00, 0x03e0, 0x001f, 0x8000}}},
-        {"16-bit, zero blue mask", spec(16, 3, {0xf000, 0x0f00, 0}), {{0xffff, 0x1234}}},
-        {"32-bit, compression 0: implied 8-8-8", spec(32), {{0xff123456, 0x00abcdef}}},
-        {"32-bit, top-byte masks", spec(32, 3, {0xff000000, 0x00ff0000, 0x0000ff00}), {{0x11223344, 0xffeeddcc}}},
-        {"32-bit, wide masks keep the low 8 bits", spec(32, 3, {0xfff00000, 0x000ffc00, 0x000003ff}), {{0xffffffff, 0x12345678}}},
+        {"8-bit, 5 wide: 3 padding bytes", fields(8), {{0, 1, 2, 3, 255}, {9, 8, 7, 6, 5}}},
+        {"8-bit, 124-byte header", fields(8, 0, {}, 124), {{4, 40, 200}}},
+        {"8-bit, 108-byte header", fields(8, 0, {}, 108), {{1, 2}, {3, 4}}},
+        {"8-bit, 20 colours used", fields(8, 0, {}, 40, 20), {{0, 19, 20, 255}}},
+        {"8-bit, colours used above 256 ignored", fields(8, 0, {}, 40, 300), {{255, 0}}},
+        {"4-bit, 5 wide", fields(4), {{1, 2, 3, 14, 15}, {0, 0, 9, 9, 9}}},
+        {"4-bit, 3 colours used", fields(4, 0, {}, 40, 3), {{0, 1, 2, 3}}},
+        {"1-bit, 10 wide", fields(1), {{1, 0, 1, 1, 0, 0, 0, 0, 0, 1}, {0, 1, 1, 1, 1, 1, 1, 1, 1, 0}}},
+        {"24-bit, 3 wide: padded to 12", fields(24), {{0x102030, 0xa0b0c0, 0xffffff}, {0, 0x010203, 0xfedcba}}},
+        {"16-bit 5-6-5 masks", fields(16, 3, {m565[0], m565[1], m565[2]}), {{0xffff, 0x0000, 0xf800, 0x07e0, 0x001f}}},
+        {"16-bit 5-6-5 masks in a 124-byte header", fields(16, 3, {m565[0], m565[1], m565[2]}, 124), {{0x1234, 0xffff}}},
+        {"16-bit, compression 0: implied 5-5-5", fields(16), {{0x7fff, 0x7c00, 0x03e0, 0x001f, 0x8000}}},
+        {"16-bit, zero blue mask", fields(16, 3, {0xf000, 0x0f00, 0}), {{0xffff, 0x1234}}},
+        {"32-bit, compression 0: implied 8-8-8", fields(32), {{0xff123456, 0x00abcdef}}},
+        {"32-bit, top-byte masks", fields(32, 3, {0xff000000, 0x00ff0000, 0x0000ff00}), {{0x11223344, 0xffeeddcc}}},
+        {"32-bit, wide masks keep the low 8 bits", fields(32, 3, {0xfff00000, 0x000ffc00, 0x000003ff}), {{0xffffffff, 0x12345678}}},
     };
     img_temp_dir tmp;
     for (const bmp_case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::string path = tmp.write("f.bmp", bmp_file(c.spec, c.rows));
+        std::string path = tmp.write("f.bmp", bmp_file(c.hdr, c.rows));
         int w = int(c.rows[0].size()), h = int(c.rows.size());
         size_t n = size_t(w) * h;
-        int bits = c.spec.bits;
-        int count = bmp_count(c.spec);
+        int bits = c.hdr.bits;
+        int count = bmp_count(c.hdr);
 
         int code = -1, iw = 0, ih = 0, kind = -1, colours = -1;
         ASSERT_EQ(img_format(path.c_str(), &code), IMG_OK);
-        EXPECT_EQ(code, IMG_BMP | (c.spec.compression ? IMG_COMPRESSED : 0));
+        EXPECT_EQ(code, IMG_BMP | (c.hdr.compression ? IMG_COMPRESSED : 0));
         ASSERT_EQ(img_info(path.c_str(), &iw, &ih, &kind, &colours), IMG_OK);
         EXPECT_EQ(iw, w);
         EXPECT_EQ(ih, h);
@@ -158,10 +158,10 @@ TEST(BmpRead, DepthsAndLayouts)
         ASSERT_EQ(img_read_indexed(path.c_str(), w, h, index.data(), palette.data()),
                   bits <= 8 ? IMG_OK : IMG_ERR_KIND);
 
-        std::vector<uint32_t> masks = c.spec.masks;
-        if (c.spec.compression == 0 && bits == 16)
+        std::vector<uint32_t> masks = c.hdr.masks;
+        if (c.hdr.compression == 0 && bits == 16)
             masks = {0x7c00, 0x03e0, 0x001f};
-        if (c.spec.compression == 0 && bits == 32)
+        if (c.hdr.compression == 0 && bits == 32)
             masks = {0xff0000, 0xff00, 0xff};
         for (int y = 0; y < h; y++) {
             for (int x = 0; x < w; x++) {
@@ -195,7 +195,7 @@ TEST(BmpRead, DepthsAndLayouts)
 
 img_bytes bmp_rle_file(int width, int height, const std::vector<uint8_t> &codes)
 {
-    bmp_spec s = spec(8, 1);
+    bmp_fields s = fields(8, 1);
     s.width = width, s.height = height;
     return bmp_head(s, codes.size()).bytes(codes);
 }
@@ -247,46 +247,46 @@ TEST(BmpRead, RunLengthRows)
 
 TEST(BmpRead, Refusals)
 {
-    auto sized = [](bmp_spec s, int32_t w, int32_t h) { s.width = w, s.height = h; return s; };
+    auto sized = [](bmp_fields s, int32_t w, int32_t h) { s.width = w, s.height = h; return s; };
     struct row {
         const char *name;
-        bmp_spec spec;
+        bmp_fields hdr;
         size_t data_bytes;
         int info, rgb, indexed;
     };
     const row rows[] = {
-        {"12-byte header", sized(spec(8, 0, {}, 12), 2, 2), 16, IMG_ERR_FORMAT, IMG_ERR_FORMAT, IMG_ERR_FORMAT},
-        {"39-byte header", sized(spec(8, 0, {}, 39), 2, 2), 16, IMG_ERR_FORMAT, IMG_ERR_FORMAT, IMG_ERR_FORMAT},
-        {"4-bit rle", sized(spec(4, 2), 2, 2), 16, IMG_OK, IMG_ERR_COMPRESSION, IMG_ERR_COMPRESSION},
-        {"24-bit, compression 2", sized(spec(24, 2), 2, 2), 16, IMG_OK, IMG_ERR_COMPRESSION, IMG_ERR_KIND},
-        {"8-bit rle on a 4-bit image", sized(spec(4, 1), 2, 2), 16, IMG_OK, IMG_ERR_COMPRESSION, IMG_ERR_COMPRESSION},
-        {"8-bit rle on a 1-bit image", sized(spec(1, 1), 2, 2), 16, IMG_OK, IMG_ERR_COMPRESSION, IMG_ERR_COMPRESSION},
-        {"16-bit read indexed", sized(spec(16), 2, 2), 16, IMG_OK, IMG_OK, IMG_ERR_KIND},
-        {"3 bits", sized(spec(3), 2, 2), 16, IMG_OK, IMG_ERR_FORMAT, IMG_ERR_FORMAT},
-        {"0 bits", sized(spec(0), 2, 2), 16, IMG_OK, IMG_ERR_FORMAT, IMG_ERR_FORMAT},
-        {"12 bits", sized(spec(12), 2, 2), 16, IMG_OK, IMG_ERR_FORMAT, IMG_ERR_KIND},
-        {"64 bits", sized(spec(64), 2, 2), 64, IMG_OK, IMG_ERR_FORMAT, IMG_ERR_KIND},
-        {"top-down rows", sized(spec(8), 2, -2), 16, IMG_OK, IMG_ERR_KIND, IMG_ERR_KIND},
-        {"negative width", sized(spec(8), -2, 2), 16, IMG_OK, IMG_ERR_KIND, IMG_ERR_KIND},
-        {"40000 x 40000", sized(spec(8), 40000, 40000), 16, IMG_OK, IMG_ERR_KIND, IMG_ERR_KIND},
-        {"width overflowing 32 bits", sized(spec(32), 0x7fffffff, 0x7fffffff), 16, IMG_OK, IMG_ERR_KIND, IMG_ERR_KIND},
-        {"row longer than the file", sized(spec(32), 1 << 20, 1), 16, IMG_OK, IMG_ERR_READ, IMG_ERR_KIND},
-        {"rows missing", sized(spec(8), 4, 3), 8, IMG_OK, IMG_ERR_READ, IMG_ERR_READ},
-        {"zero width", sized(spec(8), 0, 3), 0, IMG_OK, IMG_OK, IMG_OK},
-        {"zero width, huge height", sized(spec(8), 0, 0x7fffffff), 0, IMG_OK, IMG_OK, IMG_OK},
-        {"zero width, huge height, rle", sized(spec(8, 1), 0, 0x7fffffff), 0, IMG_OK, IMG_OK, IMG_OK},
-        {"empty 4-bit with 8-bit rle", sized(spec(4, 1), 0, 0), 0, IMG_OK, IMG_ERR_COMPRESSION, IMG_ERR_COMPRESSION},
-        {"zero height, huge width", sized(spec(24), 0x7fffffff, 0), 0, IMG_OK, IMG_OK, IMG_ERR_KIND},
+        {"12-byte header", sized(fields(8, 0, {}, 12), 2, 2), 16, IMG_ERR_FORMAT, IMG_ERR_FORMAT, IMG_ERR_FORMAT},
+        {"39-byte header", sized(fields(8, 0, {}, 39), 2, 2), 16, IMG_ERR_FORMAT, IMG_ERR_FORMAT, IMG_ERR_FORMAT},
+        {"4-bit rle", sized(fields(4, 2), 2, 2), 16, IMG_OK, IMG_ERR_COMPRESSION, IMG_ERR_COMPRESSION},
+        {"24-bit, compression 2", sized(fields(24, 2), 2, 2), 16, IMG_OK, IMG_ERR_COMPRESSION, IMG_ERR_KIND},
+        {"8-bit rle on a 4-bit image", sized(fields(4, 1), 2, 2), 16, IMG_OK, IMG_ERR_COMPRESSION, IMG_ERR_COMPRESSION},
+        {"8-bit rle on a 1-bit image", sized(fields(1, 1), 2, 2), 16, IMG_OK, IMG_ERR_COMPRESSION, IMG_ERR_COMPRESSION},
+        {"16-bit read indexed", sized(fields(16), 2, 2), 16, IMG_OK, IMG_OK, IMG_ERR_KIND},
+        {"3 bits", sized(fields(3), 2, 2), 16, IMG_OK, IMG_ERR_FORMAT, IMG_ERR_FORMAT},
+        {"0 bits", sized(fields(0), 2, 2), 16, IMG_OK, IMG_ERR_FORMAT, IMG_ERR_FORMAT},
+        {"12 bits", sized(fields(12), 2, 2), 16, IMG_OK, IMG_ERR_FORMAT, IMG_ERR_KIND},
+        {"64 bits", sized(fields(64), 2, 2), 64, IMG_OK, IMG_ERR_FORMAT, IMG_ERR_KIND},
+        {"top-down rows", sized(fields(8), 2, -2), 16, IMG_OK, IMG_ERR_KIND, IMG_ERR_KIND},
+        {"negative width", sized(fields(8), -2, 2), 16, IMG_OK, IMG_ERR_KIND, IMG_ERR_KIND},
+        {"40000 x 40000", sized(fields(8), 40000, 40000), 16, IMG_OK, IMG_ERR_KIND, IMG_ERR_KIND},
+        {"width overflowing 32 bits", sized(fields(32), 0x7fffffff, 0x7fffffff), 16, IMG_OK, IMG_ERR_KIND, IMG_ERR_KIND},
+        {"row longer than the file", sized(fields(32), 1 << 20, 1), 16, IMG_OK, IMG_ERR_READ, IMG_ERR_KIND},
+        {"rows missing", sized(fields(8), 4, 3), 8, IMG_OK, IMG_ERR_READ, IMG_ERR_READ},
+        {"zero width", sized(fields(8), 0, 3), 0, IMG_OK, IMG_OK, IMG_OK},
+        {"zero width, huge height", sized(fields(8), 0, 0x7fffffff), 0, IMG_OK, IMG_OK, IMG_OK},
+        {"zero width, huge height, rle", sized(fields(8, 1), 0, 0x7fffffff), 0, IMG_OK, IMG_OK, IMG_OK},
+        {"empty 4-bit with 8-bit rle", sized(fields(4, 1), 0, 0), 0, IMG_OK, IMG_ERR_COMPRESSION, IMG_ERR_COMPRESSION},
+        {"zero height, huge width", sized(fields(24), 0x7fffffff, 0), 0, IMG_OK, IMG_OK, IMG_ERR_KIND},
     };
     img_temp_dir tmp;
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
-        std::string path = tmp.write("f.bmp", bmp_head(r.spec, r.data_bytes).fill(r.data_bytes, 1));
+        std::string path = tmp.write("f.bmp", bmp_head(r.hdr, r.data_bytes).fill(r.data_bytes, 1));
         int w = 0, h = 0;
         EXPECT_EQ(bmp_info(path.c_str(), &w, &h, nullptr, nullptr), r.info);
         if (r.info == IMG_OK) {
-            EXPECT_EQ(w, r.spec.width);
-            EXPECT_EQ(h, r.spec.height); // as stored, also when negative
+            EXPECT_EQ(w, r.hdr.width);
+            EXPECT_EQ(h, r.hdr.height); // as stored, also when negative
         }
         std::vector<uint8_t> plane(64, 0xee);
         std::vector<uint32_t> palette(256, 7);
@@ -295,8 +295,8 @@ TEST(BmpRead, Refusals)
         if (r.indexed != IMG_OK) {
             EXPECT_EQ(palette[0], 7u); // written on success only
         }
-        if (r.info == IMG_OK && r.spec.width >= 0 && r.spec.height >= 0 && r.spec.width < 64) {
-            EXPECT_TRUE(std::all_of(plane.begin() + r.spec.width * r.spec.height, plane.end(),
+        if (r.info == IMG_OK && r.hdr.width >= 0 && r.hdr.height >= 0 && r.hdr.width < 64) {
+            EXPECT_TRUE(std::all_of(plane.begin() + r.hdr.width * r.hdr.height, plane.end(),
                                     [](uint8_t v) { return v == 0xee; }));
         }
     }
@@ -307,10 +307,10 @@ TEST(BmpRead, ProbeAndShortHeaders)
     img_temp_dir tmp;
     rows_t one = {{1}};
     int compressed = 9;
-    std::string path = tmp.write("f.bmp", bmp_file(spec(16, 3, {0xf800, 0x07e0, 0x1f}), one));
+    std::string path = tmp.write("f.bmp", bmp_file(fields(16, 3, {0xf800, 0x07e0, 0x1f}), one));
     EXPECT_EQ(bmp_probe(path.c_str(), &compressed), IMG_PROBE_MATCH);
     EXPECT_EQ(compressed, 1); // bit fields count as compressed
-    path = tmp.write("f.bmp", bmp_file(spec(8), one));
+    path = tmp.write("f.bmp", bmp_file(fields(8), one));
     EXPECT_EQ(bmp_probe(path.c_str(), &compressed), IMG_PROBE_MATCH);
     EXPECT_EQ(compressed, 0);
     path = tmp.write("f.bmp", img_bytes().text("BX").size_to(200));
@@ -327,9 +327,9 @@ TEST(BmpRead, ProbeAndShortHeaders)
 TEST(BmpRead, TruncatedAtEveryByte)
 {
     const img_bytes files[] = {
-        bmp_file(spec(8, 0, {}, 40, 4), {{0, 1, 2}, {3, 2, 1}}),
-        bmp_file(spec(16, 3, {0xf800, 0x07e0, 0x1f}), {{0xffff, 1, 2}}),
-        bmp_file(spec(24, 0, {}, 124), {{0x123456, 0xabcdef}}),
+        bmp_file(fields(8, 0, {}, 40, 4), {{0, 1, 2}, {3, 2, 1}}),
+        bmp_file(fields(16, 3, {0xf800, 0x07e0, 0x1f}), {{0xffff, 1, 2}}),
+        bmp_file(fields(24, 0, {}, 124), {{0x123456, 0xabcdef}}),
     };
     img_temp_dir tmp;
     for (const img_bytes &full : files) {

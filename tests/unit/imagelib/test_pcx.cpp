@@ -10,7 +10,7 @@ namespace {
 
 typedef std::vector<std::vector<int>> rows_t; // picture rows, top first
 
-struct pcx_spec {
+struct pcx_fields {
     int version = 5, encoding = 0, bpp = 8, planes = 1;
     int xmin = 0, ymin = 0, xmax = 0, ymax = 0;
     int bpl = 0;
@@ -27,7 +27,7 @@ const uint8_t default_pal[16][3] = {
     {85, 255, 255}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
 };
 
-img_bytes pcx_header(const pcx_spec &s)
+img_bytes pcx_header(const pcx_fields &s)
 {
     img_bytes b;
     b.u8(10).u8(s.version).u8(s.encoding).u8(s.bpp);
@@ -88,7 +88,7 @@ std::vector<uint8_t> pcx_rle(const std::vector<uint8_t> &line)
     return out;
 }
 
-img_bytes pcx_file(pcx_spec s, int depth, int bpl, const rows_t &rows)
+img_bytes pcx_file(pcx_fields s, int depth, int bpl, const rows_t &rows)
 {
     s.bpp = depth == 1 || depth == 4 ? 1 : 8;
     s.planes = depth == 24 ? 3 : depth == 4 ? 4 : 1;
@@ -106,7 +106,7 @@ img_bytes pcx_file(pcx_spec s, int depth, int bpl, const rows_t &rows)
 }
 
 // The colour an index stands for, by the palette source the file selects.
-void pcx_expected_colour(const pcx_spec &s, int depth, int v, uint8_t rgb[3])
+void pcx_expected_colour(const pcx_fields &s, int depth, int v, uint8_t rgb[3])
 {
     for (int c = 0; c < 3; c++) {
         if (s.version == 5 && depth == 8)
@@ -144,7 +144,7 @@ TEST(PcxRead, DepthsEncodingsAndPalettes)
     img_temp_dir tmp;
     for (const pcx_case &c : cases) {
         SCOPED_TRACE(c.name);
-        pcx_spec s;
+        pcx_fields s;
         s.version = c.version;
         s.encoding = c.encoding;
         std::string path = tmp.write("f.pcx", pcx_file(s, c.depth, c.bpl, c.rows));
@@ -201,7 +201,7 @@ TEST(PcxRead, DepthsEncodingsAndPalettes)
 // a run byte of 192 consumes its value and stores nothing.
 TEST(PcxRead, RunsStopAtTheLineEnd)
 {
-    pcx_spec s;
+    pcx_fields s;
     s.version = 0, s.encoding = 1, s.xmax = 2, s.ymax = 2, s.bpl = 4;
     img_bytes f = pcx_header(s);
     f.u8(0xc5).u8(7);                   // top line: 7 7 7 + pad; the fifth 7 is dropped
@@ -217,7 +217,7 @@ TEST(PcxRead, RunsStopAtTheLineEnd)
 
 TEST(PcxRead, VersionFivePaletteMarker)
 {
-    pcx_spec s;
+    pcx_fields s;
     s.encoding = 0;
     img_bytes good = pcx_file(s, 8, 2, {{1, 2}});
     img_temp_dir tmp;
@@ -267,7 +267,7 @@ TEST(PcxRead, Refusals)
     img_temp_dir tmp;
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
-        pcx_spec s;
+        pcx_fields s;
         s.version = 2, s.bpp = r.bpp, s.planes = r.planes;
         s.xmax = r.width - 1, s.ymax = r.height - 1, s.bpl = r.bpl;
         img_bytes f = pcx_header(s).fill(size_t(r.planes) * r.bpl, 1);
@@ -301,7 +301,7 @@ TEST(PcxRead, Refusals)
 // xmax below xmin: an empty picture, read without writing anything.
 TEST(PcxRead, EmptyPicture)
 {
-    pcx_spec s;
+    pcx_fields s;
     s.version = 2, s.xmin = 10, s.xmax = 3, s.ymax = 1, s.bpl = 2;
     img_temp_dir tmp;
     std::string path = tmp.write("f.pcx", pcx_header(s).fill(4, 1));
@@ -322,9 +322,9 @@ TEST(PcxRead, EmptyPicture)
 TEST(PcxRead, TruncatedAtEveryByte)
 {
     img_temp_dir tmp;
-    pcx_spec s8;
+    pcx_fields s8;
     s8.encoding = 1;
-    pcx_spec s4;
+    pcx_fields s4;
     s4.version = 2;
     const img_bytes files[] = {
         pcx_file(s8, 8, 4, {{1, 2, 200}, {5, 5, 5}, {0, 250, 3}}),
