@@ -4,6 +4,7 @@
 #include "config_script.h"
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <lua.hpp>
 
 float height_scale = DEFAULT_HEIGHT_SCALE;
@@ -98,7 +99,9 @@ static int run_script(lua_State *L, const char *path)
     if (lua_pcall(L, 0, 0, 0) != LUA_OK)
         return CONFIG_ERR_SCRIPT;
 
-    if (luaL_loadfile(L, path) != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK)
+    // Text only: Lua does not verify precompiled chunks, and a damaged or
+    // crafted one can crash the interpreter.
+    if (luaL_loadfilex(L, path, "t") != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK)
         return CONFIG_ERR_SCRIPT;
 
     config_values values{CONFIG_ERR_SCRIPT, DEFAULT_HEIGHT_SCALE, {}, {}};
@@ -115,11 +118,47 @@ static int run_script(lua_State *L, const char *path)
     return values.result;
 }
 
+// A configuration is a few assignments; a script that runs away with the
+// memory or never ends is refused like one that fails, instead of taking the
+// viewer down with it or hanging its start.
+constexpr size_t CONFIG_MEMORY_LIMIT = size_t(64) << 20;
+constexpr int CONFIG_HOOK_INTERVAL = 10000;
+constexpr long CONFIG_HOOK_LIMIT = 10000;  // times the interval: 10^8 instructions
+
+static size_t config_memory_used;
+static long config_hook_calls;
+
+static void *limited_alloc(void *, void *block, size_t old_size, size_t new_size)
+{
+    if (!block)
+        old_size = 0;
+    if (new_size == 0) {
+        std::free(block);
+        config_memory_used -= old_size;
+        return nullptr;
+    }
+    if (new_size > old_size && new_size - old_size > CONFIG_MEMORY_LIMIT - config_memory_used)
+        return nullptr;
+    void *grown = std::realloc(block, new_size);
+    if (grown)
+        config_memory_used = config_memory_used - old_size + new_size;
+    return grown;
+}
+
+static void instruction_limit(lua_State *L, lua_Debug *)
+{
+    if (++config_hook_calls > CONFIG_HOOK_LIMIT)
+        luaL_error(L, "script runs too long");
+}
+
 int read_config(const char *path)
 {
-    lua_State *L = luaL_newstate();
+    config_memory_used = 0;
+    config_hook_calls = 0;
+    lua_State *L = lua_newstate(limited_alloc, nullptr);
     if (!L)
         return CONFIG_ERR_SCRIPT;
+    lua_sethook(L, instruction_limit, LUA_MASKCOUNT, CONFIG_HOOK_INTERVAL);
     int result = run_script(L, path);
     lua_close(L);
     return result;

@@ -2,6 +2,7 @@
 // names, or the message each failing script must give.
 #include "config/config.h"
 #include "config/config_script.h"
+#include <lua.hpp>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +122,10 @@ TEST_F(config_folder, refused_scripts)
         {"TERRENO_ALT = 'a' TERRENO_COR = 'b' setmetatable(_G, {__index = function() error('x') end})"
          " ESCALA = nil",
          CONFIG_ERR_SCRIPT},
+        // Runaway scripts and precompiled chunks are refused, not run.
+        {"TERRENO_ALT = 'a' TERRENO_COR = 'b' while true do end", CONFIG_ERR_SCRIPT},
+        {"TERRENO_ALT = 'a' TERRENO_COR = 'b' local s = 'x' while true do s = s .. s end",
+         CONFIG_ERR_SCRIPT},
         // Only the height-map message when both names are missing.
         {"ESCALA = 0.5", CONFIG_ERR_HEIGHT_MAP},
         {"", CONFIG_ERR_HEIGHT_MAP},
@@ -210,3 +215,27 @@ TEST_F(config_folder, load_config_in_the_working_folder)
 }
 
 } // namespace
+
+static int append_chunk(lua_State *, const void *p, size_t size, void *out)
+{
+    static_cast<std::string *>(out)->append(static_cast<const char *>(p), size);
+    return 0;
+}
+
+// Lua does not verify precompiled chunks, so even a well-formed one is refused:
+// the reader takes text only.
+TEST_F(config_folder, precompiled_chunk_refused)
+{
+    lua_State *L = luaL_newstate();
+    ASSERT_EQ(luaL_loadstring(L, "TERRENO_ALT = 'a' TERRENO_COR = 'b'"), LUA_OK);
+    std::string chunk;
+    ASSERT_EQ(lua_dump(L, append_chunk, &chunk, 1), 0);
+    lua_close(L);
+    ASSERT_EQ(chunk[0], '\x1b');
+    std::string path = dir + "/voxel.dat";
+    FILE *f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(chunk.data(), 1, chunk.size(), f);
+    std::fclose(f);
+    EXPECT_EQ(read_config(path.c_str()), CONFIG_ERR_SCRIPT);
+}
