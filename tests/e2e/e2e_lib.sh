@@ -1,9 +1,11 @@
 # Sourced by the end-to-end tests: scene folders, starting a viewer, finding
-# its window and message boxes, closing it and collecting its exit status.
+# its window and message boxes, keys, screenshots and the picture checks on
+# them, closing it and collecting its exit status.
 # Every wait is bounded; a failure prints what was seen and ends the test.
 
 E2E_PIDS=()
 E2E_DIRS=()
+E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 e2e_fail() {
     echo "FAIL: $*" >&2
@@ -29,6 +31,8 @@ e2e_setup() {
     WM_DELETE="$BUILD/tests/wm_delete"
     [ -x "$WM_DELETE" ] || e2e_fail "missing $WM_DELETE"
     trap e2e_cleanup EXIT
+    E2E_SHOTS=$(mktemp -d /tmp/voxel_e2e_shots.XXXXXX) || e2e_fail "mktemp"
+    E2E_DIRS+=("$E2E_SHOTS")
 }
 
 # e2e_tempdir: a fresh folder in DIR, removed at exit (so not for $(...)).
@@ -154,4 +158,104 @@ e2e_colours() {
 # e2e_client_size WINDOW: "WIDTHxHEIGHT" of the client area.
 e2e_client_size() {
     xwininfo -id "$1" | awk '/^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {print w "x" h}'
+}
+
+# e2e_palette_file DIR: the colour map that DIR's voxel.dat names.
+e2e_palette_file() {
+    local name
+    name=$(sed -n 's/^TERRENO_COR *= *["'\'']\(.*\)["'\''].*/\1/p' "$1/voxel.dat" | head -1)
+    [ -n "$name" ] || e2e_fail "no TERRENO_COR in $1/voxel.dat"
+    echo "$1/$name"
+}
+
+# e2e_check CHECK FILE...: one of frame_check.py's picture checks.
+e2e_check() {
+    python3 "$E2E_HERE/frame_check.py" "$@" || e2e_fail "picture check '$1' failed"
+}
+
+# e2e_shot WINDOW FILE: a screenshot of the window's client area as PPM.
+e2e_shot() {
+    import -window "$1" -depth 8 "ppm:$2" 2>/dev/null || e2e_fail "no screenshot of window $1"
+}
+
+# e2e_shot_size FILE: "WIDTHxHEIGHT" of a screenshot.
+e2e_shot_size() {
+    identify -format '%wx%h' "$1"
+}
+
+# e2e_shot_file NAME: a path for a screenshot, removed at exit.
+e2e_shot_file() {
+    echo "$E2E_SHOTS/$1.ppm"
+}
+
+# e2e_key WINDOW KEY...: focuses the window and presses the keys (xdotool
+# key names: Pause, Left, o, 9...).
+e2e_key() {
+    local window=$1
+    shift
+    xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+    xdotool key --delay 20 "$@"
+}
+
+# e2e_wait_picture WINDOW: waits up to 5 s for a picture (more than 16
+# colours) in the window.
+e2e_wait_picture() {
+    local colours=0
+    for _ in $(seq 50); do
+        colours=$(e2e_colours "$1")
+        [ "${colours:-0}" -gt 16 ] && return 0
+        sleep 0.1
+    done
+    e2e_fail "no picture in window $1 ($colours colours)"
+}
+
+# Frames are drawn back to back and a paused camera draws the same picture
+# each time, so a key's effect is waited for by polling screenshots.
+
+# e2e_wait_differs WINDOW REFERENCE OUT: up to 5 s until the window's
+# picture differs from REFERENCE; the picture is left in OUT.
+e2e_wait_differs() {
+    for _ in $(seq 50); do
+        e2e_shot "$1" "$3"
+        cmp -s "$2" "$3" || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# e2e_wait_same WINDOW REFERENCE OUT: up to 5 s until the picture equals
+# REFERENCE again.
+e2e_wait_same() {
+    for _ in $(seq 50); do
+        e2e_shot "$1" "$3"
+        cmp -s "$2" "$3" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# e2e_wait_steady WINDOW SIZE OUT: up to 5 s until the picture has SIZE
+# ("WxH") and two screenshots in a row agree (the new size's frames are up).
+e2e_wait_steady() {
+    local previous
+    previous=$(e2e_shot_file steady_previous)
+    rm -f "$previous"
+    for _ in $(seq 50); do
+        e2e_shot "$1" "$3"
+        if [ "$(e2e_shot_size "$3")" = "$2" ] && cmp -s "$previous" "$3"; then
+            return 0
+        fi
+        cp "$3" "$previous"
+        sleep 0.1
+    done
+    return 1
+}
+
+# e2e_close WINDOW PID WHAT: a close request (as a window manager sends it)
+# ends the process with status 0 and leaves no window.
+e2e_close() {
+    "$WM_DELETE" "$1" || e2e_fail "$3: could not send the close request"
+    e2e_wait_exit "$2"
+    [ "$STATUS" = "0" ] || e2e_fail "$3: after the close request: $STATUS"
+    [ -z "$(xdotool search --all --pid "$2" 2>/dev/null)" ] || e2e_fail "$3: window left behind"
 }
