@@ -1,0 +1,118 @@
+// The identity check of both programs: one frame drawn by the oracle, by frame
+// composition and by a loop over the public column renderers, from the same
+// scrambled frame images, must come out byte for byte the same.
+#pragma once
+#include <gtest/gtest.h>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+#include "oracle.h"
+#include "overlay/overlay.h"
+#include "shell/shell.h"
+#include "terrain/terrain.h"
+
+struct frame_copy {
+    std::vector<uint8_t> rgb;
+    std::vector<uint8_t> depth;  // the floats' bytes: NaN patterns compare too
+};
+
+inline size_t frame_pixel_count() { return size_t(view_width) * size_t(view_height); }
+
+inline frame_copy take_frame()
+{
+    frame_copy f;
+    const size_t pixels = frame_pixel_count();
+    f.rgb.assign(frame_rgb, frame_rgb + pixels * 3);
+    const uint8_t *d = reinterpret_cast<const uint8_t *>(frame_depth);
+    f.depth.assign(d, d + pixels * sizeof(float));
+    return f;
+}
+
+inline void put_frame(const frame_copy &f)
+{
+    std::memcpy(frame_rgb, f.rgb.data(), f.rgb.size());
+    std::memcpy(frame_depth, f.depth.data(), f.depth.size());
+}
+
+// Random bytes in both images: whatever a renderer leaves alone must stay
+// exactly as it was, and nothing it paints may come from a previous frame.
+inline frame_copy scrambled_frame(std::mt19937 &rng)
+{
+    frame_copy f;
+    const size_t pixels = frame_pixel_count();
+    f.rgb.resize(pixels * 3);
+    f.depth.resize(pixels * sizeof(float));
+    for (auto &b : f.rgb)
+        b = uint8_t(rng());
+    for (auto &b : f.depth)
+        b = uint8_t(rng());
+    return f;
+}
+
+// Where two frames first differ, as column, row and image; empty if equal.
+inline std::string first_difference(const frame_copy &want, const frame_copy &got)
+{
+    for (size_t i = 0; i < want.rgb.size(); i++)
+        if (want.rgb[i] != got.rgb[i]) {
+            const size_t p = i / 3;
+            return "frame_rgb differs at column " + std::to_string(p % size_t(view_width)) +
+                   ", row " + std::to_string(p / size_t(view_width)) + ": want " +
+                   std::to_string(want.rgb[i]) + ", got " + std::to_string(got.rgb[i]);
+        }
+    for (size_t i = 0; i < want.depth.size(); i++)
+        if (want.depth[i] != got.depth[i]) {
+            const size_t p = i / sizeof(float);
+            return "frame_depth differs at column " + std::to_string(p % size_t(view_width)) +
+                   ", row " + std::to_string(p / size_t(view_width));
+        }
+    return "";
+}
+
+typedef void (*identity_renderer)(int, int, ray_step_t, ray_step_t);
+
+// The public column renderers, called as composition calls them.
+inline void render_by_columns(bool with_depth, bool bilinear)
+{
+    identity_renderer render = with_depth
+                                   ? (bilinear ? render_column_bilinear_depth : render_column_depth)
+                                   : (bilinear ? render_column_bilinear : render_column);
+    prefill_frame(with_depth);
+    ray_step_t dx = first_ray_dx, dy = first_ray_dy;
+    for (int c = 0; c < view_width; c++) {
+        render(c, horizon_row, dx, dy);
+        dx = add_ray_step(dx, column_ray_ddx);
+        dy = add_ray_step(dy, column_ray_ddy);
+    }
+}
+
+// One frame in one mode, three ways. compose_frame runs without a GL
+// context: its OpenGL calls do nothing, its terrain work is the real one.
+// Returns the first difference, prefixed with the way that produced it.
+inline std::string check_frame(std::mt19937 &rng, bool with_depth, bool bilinear, bool by_columns)
+{
+    if (frame_pixel_count() == 0)
+        return "";
+    const frame_copy before = scrambled_frame(rng);
+    put_frame(before);
+    oracle_render_frame(with_depth, bilinear);
+    const frame_copy want = take_frame();
+
+    put_frame(before);
+    overlay_mode = with_depth ? 1 : 0;
+    bilinear_mode = bilinear ? 1 : 0;
+    compose_frame();
+    std::string diff = first_difference(want, take_frame());
+    if (!diff.empty())
+        return "compose_frame: " + diff;
+
+    if (by_columns) {
+        put_frame(before);
+        render_by_columns(with_depth, bilinear);
+        diff = first_difference(want, take_frame());
+        if (!diff.empty())
+            return "column renderers: " + diff;
+    }
+    return "";
+}

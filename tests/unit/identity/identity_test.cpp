@@ -1,0 +1,218 @@
+// The float renderers against the oracle over a long seeded random walk of
+// camera states, map sizes and window sizes: every frame byte for byte.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include "../../oracle/frame_check.h"
+#include "config/config.h"
+#include "shell/shell.h"
+#include "terrain/terrain.h"
+
+namespace {
+
+struct size2 {
+    int w, h;
+};
+
+// Powers of two, other sizes, and the degenerate one-cell and one-row maps.
+const size2 MAP_SIZES[] = {{512, 512}, {500, 300}, {256, 64}, {37, 23}, {1, 1}, {3, 128}, {640, 1}};
+// Odd and even windows, one-pixel ones, and a wide one whose bands are empty.
+const size2 VIEW_SIZES[] = {{120, 75}, {121, 77}, {64, 40}, {33, 61}, {1, 1},
+                            {2, 3},    {1300, 4}, {16, 481}, {200, 48}};
+// The demo scale and others that move the bands' limits about.
+const float SCALES[] = {0.152243f, 0.05f, 0.6f, 0.012f};
+
+constexpr int SEGMENTS = 28;
+constexpr int FRAMES_PER_SEGMENT = 36;
+
+template <typename T, size_t N>
+const T &pick(std::mt19937 &rng, const T (&table)[N])
+{
+    return table[rng() % N];
+}
+
+float uniform(std::mt19937 &rng, float low, float high)
+{
+    return std::uniform_real_distribution<float>(low, high)(rng);
+}
+
+// Rolling hills with noise, some above the eye, on a map of any size.
+void make_maps(std::mt19937 &rng, size2 size)
+{
+    delete[] height_map;
+    delete[] color_map;
+    map_width = size.w;
+    map_height = size.h;
+    const size_t cells = size_t(size.w) * size_t(size.h);
+    height_map = new uint8_t[cells];
+    color_map = new uint8_t[cells];
+    const float px = uniform(rng, 0, 6.3f), py = uniform(rng, 0, 6.3f);
+    const float fx = uniform(rng, 0.01f, 0.2f), fy = uniform(rng, 0.01f, 0.2f);
+    for (int y = 0; y < size.h; y++)
+        for (int x = 0; x < size.w; x++) {
+            float h = 110 + 70 * std::sin(px + fx * x) + 50 * std::cos(py + fy * y) +
+                      float(int(rng() % 41) - 20);
+            if (rng() % 97 == 0)
+                h = 255;
+            height_map[x + size_t(y) * size.w] = uint8_t(h < 0 ? 0 : h > 255 ? 255 : h);
+            color_map[x + size_t(y) * size.w] = uint8_t(rng());
+        }
+    for (int i = 0; i < 256; i++) {
+        palette_r[i] = uint8_t(rng());
+        palette_g[i] = uint8_t(rng());
+        palette_b[i] = uint8_t(rng());
+    }
+}
+
+// The horizon moved by hand: the camera's own climb is left out, so the eye
+// stays where the walk put it, and the frustum and sky row follow.
+void settle_horizon()
+{
+    const int target = horizon_target;
+    horizon_target = horizon_row;
+    update_horizon();
+    horizon_target = target;
+}
+
+// Far off the window on either side, as repeated Up and Down presses leave it.
+int far_horizon(std::mt19937 &rng)
+{
+    const int far[] = {-3000, -250, 700, 4000, 90000, -2000000, 1500000000};
+    return pick(rng, far) + int(rng() % 11) - 5;
+}
+
+// Eye positions beyond any int (the range branch of map_index), very far,
+// negative, and not finite.
+float far_position(std::mt19937 &rng)
+{
+    const float far[] = {-0.5f,  0.75f,   -1.0f,  -3e9f, 3e9f, 2147483520.0f,
+                         1e12f,  -7e20f,  -2147483648.0f,
+                         std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN()};
+    return pick(rng, far);
+}
+
+std::string camera_text()
+{
+    return "heading " + std::to_string(heading) + ", eye (" + std::to_string(eye_x) + ", " +
+           std::to_string(eye_y) + ", " + std::to_string(eye_height) + "), horizon " +
+           std::to_string(horizon_row) + ", detail " + std::to_string(detail) + ", view " +
+           std::to_string(view_width) + " x " + std::to_string(view_height) + ", map " +
+           std::to_string(map_width) + " x " + std::to_string(map_height) + ", scale " +
+           std::to_string(height_scale);
+}
+
+// One move of the walk: flying, turning, the horizon keys, density, speed,
+// resizes and jumps of the eye.
+void walk(std::mt19937 &rng)
+{
+    const unsigned action = rng() % 100;
+    if (action < 40) {
+        eye_x = advance_position(eye_x, speed, dir_x);
+        eye_y = advance_position(eye_y, speed, dir_y);
+        if (horizon_row != horizon_target) {
+            horizon_row += horizon_row < horizon_target ? 1 : -1;
+            update_horizon();
+        }
+    } else if (action < 55) {
+        heading = int(unsigned(heading + (rng() % 2 ? 32 : 4064) + rng() % 3 * 512) & 4095u);
+        update_heading();
+    } else if (action < 65) {
+        horizon_row = rng() % 3 ? horizon_row + (rng() % 2 ? 5 : -5) : far_horizon(rng);
+        settle_horizon();
+    } else if (action < 74) {
+        set_detail(int(1 + rng() % 9));
+    } else if (action < 79) {
+        const float speeds[] = {0.0f, 1.0f, 3.0f, -2.0f, 25.0f, 0.37f};
+        speed = pick(rng, speeds);
+    } else if (action < 86) {
+        eye_x = rng() % 2 ? far_position(rng) : uniform(rng, -5000, 5000);
+        eye_y = rng() % 3 ? uniform(rng, -5000, 5000) : far_position(rng);
+    } else if (action < 93) {
+        const float heights[] = {-40.0f, 0.0f, 60.0f, 190.0f, 254.5f, 900.0f, -1e6f, 3e7f};
+        eye_height = rng() % 2 ? pick(rng, heights) : uniform(rng, -10, 400);
+        settle_horizon();
+    } else {
+        const size2 size = pick(rng, VIEW_SIZES);
+        view_width = size.w;
+        view_height = size.h;
+        view_resize();
+        update_heading();
+    }
+}
+
+void start_segment(std::mt19937 &rng)
+{
+    make_maps(rng, pick(rng, MAP_SIZES));
+    const size2 size = pick(rng, VIEW_SIZES);
+    view_width = size.w;
+    view_height = size.h;
+    height_scale = pick(rng, SCALES);
+    heading = int(rng() % 4096);
+    eye_x = uniform(rng, -3000, 3000);
+    eye_y = uniform(rng, -3000, 3000);
+    eye_height = uniform(rng, 20, 300);
+    speed = 1.0f;
+    detail = 1;
+    view_resize();
+    build_sin_table();
+    set_detail(int(1 + rng() % 9));
+    update_heading();
+}
+
+TEST(RendererIdentity, RandomWalkMatchesTheOracle)
+{
+    std::mt19937 rng(20240607u);
+    int frames = 0;
+    for (int segment = 0; segment < SEGMENTS; segment++) {
+        start_segment(rng);
+        for (int f = 0; f < FRAMES_PER_SEGMENT; f++, frames++) {
+            walk(rng);
+            const unsigned mode = rng() % 4;
+            const std::string diff = check_frame(rng, mode & 1, mode & 2, f % 3 == 0);
+            ASSERT_EQ(diff, "") << "frame " << frames << ", depth " << (mode & 1)
+                                << ", bilinear " << (mode >> 1) << ": " << camera_text();
+        }
+    }
+    release_buffers();
+}
+
+// The wrap of every axis against the oracle's truncating remainder, on the
+// integer boundaries and just beside them, beyond int range and not finite.
+TEST(RendererIdentity, MapIndexMatchesTheOracle)
+{
+    std::mt19937 rng(7u);
+    for (const size2 &size : MAP_SIZES) {
+        map_width = size.w;
+        map_height = size.h;
+        for (int i = 0; i < 20000; i++) {
+            float x, y;
+            switch (i % 4) {
+            case 0:
+                x = float(int(rng() % 4001) - 2000);
+                y = -x;
+                break;
+            case 1:
+                x = std::nextafter(float(int(rng() % 4001) - 2000), rng() % 2 ? 1e30f : -1e30f);
+                y = uniform(rng, -1, 1);
+                break;
+            case 2:
+                x = uniform(rng, -3e9f, 3e9f);
+                y = uniform(rng, -1e6f, 1e6f);
+                break;
+            default:
+                x = far_position(rng);
+                y = float(int32_t(rng()));
+                break;
+            }
+            ASSERT_EQ(map_index(x, y), oracle_map_index(x, y))
+                << x << ", " << y << " on " << size.w << " x " << size.h;
+        }
+    }
+    map_width = map_height = 0;
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The fixed-point renderers against the oracle over a long seeded random walk
+// of camera states and window sizes on the 512 x 512 map: every frame.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include "../../oracle/frame_check.h"
+#include "config/config.h"
+#include "shell/shell.h"
+#include "terrain/terrain.h"
+
+namespace {
+
+struct size2 {
+    int w, h;
+};
+
+const size2 VIEW_SIZES[] = {{120, 75}, {121, 77}, {64, 40}, {33, 61}, {1, 1},
+                            {2, 3},    {1300, 4}, {16, 481}, {200, 48}};
+const float SCALES[] = {0.152243f, 0.05f, 0.6f, 0.012f};
+
+constexpr int SEGMENTS = 24;
+constexpr int FRAMES_PER_SEGMENT = 40;
+
+template <typename T, size_t N>
+const T &pick(std::mt19937 &rng, const T (&table)[N])
+{
+    return table[rng() % N];
+}
+
+// Rolling hills with noise that repeat every 512 cells, some above the eye.
+void make_maps(std::mt19937 &rng)
+{
+    const double tau = 6.283185307179586;
+    const int px = int(rng() % 512), py = int(rng() % 512);
+    for (int y = 0; y < 512; y++)
+        for (int x = 0; x < 512; x++) {
+            double h = 110 + 70 * std::sin(tau * (x + px) / 128) + 50 * std::cos(tau * (y + py) / 64) +
+                       int(rng() % 41) - 20;
+            if (rng() % 97 == 0)
+                h = 255;
+            height_map[y * 512 + x] = int32_t(h < 0 ? 0 : h > 255 ? 255 : int(h)) << 16;
+            color_map[y * 512 + x] = uint8_t(rng());
+        }
+    for (int i = 0; i < 256; i++) {
+        palette_r[i] = uint8_t(rng());
+        palette_g[i] = uint8_t(rng());
+        palette_b[i] = uint8_t(rng());
+    }
+}
+
+// The horizon moved by hand, without the camera's own climb.
+void settle_horizon()
+{
+    const int target = horizon_target;
+    horizon_target = horizon_row;
+    update_horizon();
+    horizon_target = target;
+}
+
+int far_horizon(std::mt19937 &rng)
+{
+    const int far[] = {-3000, -250, 700, 4000, 90000, -2000000, 1500000000, INT32_MIN + 100};
+    return pick(rng, far) + int(rng() % 11) - 5;
+}
+
+std::string camera_text()
+{
+    return "heading " + std::to_string(heading) + ", eye (" + std::to_string(eye_x) + ", " +
+           std::to_string(eye_y) + ", " + std::to_string(eye_height) + "), horizon " +
+           std::to_string(horizon_row) + ", view " + std::to_string(view_width) + " x " +
+           std::to_string(view_height) + ", scale " + std::to_string(height_scale);
+}
+
+void walk(std::mt19937 &rng)
+{
+    const unsigned action = rng() % 100;
+    if (action < 45) {
+        eye_x = advance_position(eye_x, speed, dir_x);
+        eye_y = advance_position(eye_y, speed, dir_y);
+        if (horizon_row != horizon_target) {
+            horizon_row += horizon_row < horizon_target ? 1 : -1;
+            update_horizon();
+        }
+    } else if (action < 60) {
+        heading = int(unsigned(heading + (rng() % 2 ? 32 : 4064) + rng() % 3 * 512) & 4095u);
+        update_heading();
+    } else if (action < 72) {
+        horizon_row = rng() % 3 ? horizon_row + (rng() % 2 ? 5 : -5) : far_horizon(rng);
+        settle_horizon();
+    } else if (action < 78) {
+        const int speeds[] = {0, 256, 32, -96, 4096, 1};
+        speed = pick(rng, speeds);
+    } else if (action < 85) {
+        eye_x = rng();
+        eye_y = rng() % 2 ? rng() : 0u - (rng() % 3) * (1u << 23);
+    } else if (action < 93) {
+        const int heights[] = {-40, 0, 60, 190, 255, 900, -32768, 32767};
+        eye_height = rng() % 2 ? pick(rng, heights) : int(rng() % 400) - 10;
+        settle_horizon();
+    } else {
+        const size2 size = pick(rng, VIEW_SIZES);
+        view_width = size.w;
+        view_height = size.h;
+        view_resize();
+        update_heading();
+    }
+}
+
+void start_segment(std::mt19937 &rng)
+{
+    make_maps(rng);
+    const size2 size = pick(rng, VIEW_SIZES);
+    view_width = size.w;
+    view_height = size.h;
+    height_scale = pick(rng, SCALES);
+    heading = int(rng() % 4096);
+    eye_x = rng();
+    eye_y = rng();
+    eye_height = int(20 + rng() % 280);
+    speed = 256;
+    view_resize();
+    build_sin_table();
+    update_heading();
+}
+
+TEST(FixedRendererIdentity, RandomWalkMatchesTheOracle)
+{
+    std::mt19937 rng(20240608u);
+    int frames = 0;
+    for (int segment = 0; segment < SEGMENTS; segment++) {
+        start_segment(rng);
+        for (int f = 0; f < FRAMES_PER_SEGMENT; f++, frames++) {
+            walk(rng);
+            const unsigned mode = rng() % 4;
+            const std::string diff = check_frame(rng, mode & 1, mode & 2, f % 3 == 0);
+            ASSERT_EQ(diff, "") << "frame " << frames << ", depth " << (mode & 1)
+                                << ", bilinear " << (mode >> 1) << ": " << camera_text();
+        }
+    }
+    release_buffers();
+}
+
+TEST(FixedRendererIdentity, MapIndexMatchesTheOracle)
+{
+    std::mt19937 rng(8u);
+    for (int i = 0; i < 100000; i++) {
+        const uint32_t x = rng(), y = i % 2 ? rng() : (rng() % 1024) << 22;
+        ASSERT_EQ(map_index(x, y), oracle_map_index(x, y)) << x << ", " << y;
+    }
+}
+
+}  // namespace
