@@ -160,12 +160,18 @@ e2e_client_size() {
     xwininfo -id "$1" | awk '/^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {print w "x" h}'
 }
 
-# e2e_palette_file DIR: the colour map that DIR's voxel.dat names.
-e2e_palette_file() {
+# e2e_map_file DIR GLOBAL: the map file that DIR's voxel.dat names in
+# GLOBAL (TERRENO_ALT or TERRENO_COR).
+e2e_map_file() {
     local name
-    name=$(sed -n 's/^TERRENO_COR *= *["'\'']\(.*\)["'\''].*/\1/p' "$1/voxel.dat" | head -1)
-    [ -n "$name" ] || e2e_fail "no TERRENO_COR in $1/voxel.dat"
+    name=$(sed -n "s/^$2 *= *[\"']\\(.*\\)[\"'].*/\\1/p" "$1/voxel.dat" | head -1)
+    [ -n "$name" ] || e2e_fail "no $2 in $1/voxel.dat"
     echo "$1/$name"
+}
+
+# e2e_palette_file DIR: the colour map, whose palette the terrain shows.
+e2e_palette_file() {
+    e2e_map_file "$1" TERRENO_COR
 }
 
 # e2e_check CHECK FILE...: one of frame_check.py's picture checks.

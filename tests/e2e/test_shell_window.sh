@@ -8,6 +8,8 @@ e2e_setup "$1"
 e2e_tempdir
 scene=$DIR
 e2e_scene "$scene"
+first=$(e2e_shot_file first)
+second=$(e2e_shot_file second)
 
 for program in voxel_float voxel_fixed; do
     echo "== $program"
@@ -24,25 +26,11 @@ for program in voxel_float voxel_fixed; do
 
     # Frames are drawn: the window shows a picture, and it changes as the
     # camera flies on.
-    first=$(mktemp --suffix=.ppm)
-    second=$(mktemp --suffix=.ppm)
-    E2E_DIRS+=("$first" "$second")
-    colours=0
-    for _ in $(seq 50); do
-        colours=$(e2e_colours "$window")
-        [ "${colours:-0}" -gt 16 ] && break
-        sleep 0.1
-    done
-    [ "${colours:-0}" -gt 16 ] || e2e_fail "$program: no picture ($colours colours)"
-    import -window "$window" "$first"
-    sleep 0.5
-    import -window "$window" "$second"
-    cmp -s "$first" "$second" && e2e_fail "$program: the picture does not move"
+    e2e_wait_picture "$window"
+    e2e_shot "$window" "$first"
+    e2e_wait_differs "$window" "$first" "$second" || e2e_fail "$program: the picture does not move"
 
-    "$WM_DELETE" "$window" || e2e_fail "$program: could not send the close request"
-    e2e_wait_exit "$PID"
-    [ "$STATUS" = "0" ] || e2e_fail "$program: after the close request: $STATUS"
-    [ -z "$(xdotool search --all --pid "$PID" 2>/dev/null)" ] || e2e_fail "$program: window left behind"
+    e2e_close "$window" "$PID" "$program"
 
     # SIGTERM arrives as a quit: the same clean end.
     e2e_start "$program" "$scene"
