@@ -6,22 +6,8 @@
 #include <GL/glu.h>
 #include "../config/config.h"
 #include "../shell/shell.h"
+#include "../terrain/column_frame.h"
 #include "../terrain/terrain.h"
-
-typedef void (*column_renderer)(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy);
-
-// Every column from the left, its ray step formed by adding the column delta
-// once per column, as the renderers' figures assume.
-static void render_columns(column_renderer render)
-{
-    ray_step_t dx = first_ray_dx;
-    ray_step_t dy = first_ray_dy;
-    for (int c = 0; c < view_width; c++) {
-        render(c, horizon_row, dx, dy);
-        dx = add_ray_step(dx, column_ray_ddx);
-        dy = add_ray_step(dy, column_ray_ddy);
-    }
-}
 
 static void compose_overlay()
 {
@@ -33,8 +19,7 @@ static void compose_overlay()
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);
 
-    prefill_frame(true);
-    render_columns(bilinear_mode == 0 ? render_column_depth : render_column_bilinear_depth);
+    render_terrain(true, bilinear_mode != 0);
 
     // Depth first, with colour writes off: the depth buffer takes the
     // terrain's depth everywhere and the screen is left alone.
@@ -74,8 +59,7 @@ static void compose_flat()
     glLoadIdentity();
     glRasterPos2d(0, 0);
 
-    prefill_frame(false);
-    render_columns(bilinear_mode == 0 ? render_column : render_column_bilinear);
+    render_terrain(false, bilinear_mode != 0);
     glDrawPixels(view_width, view_height, GL_RGB, GL_UNSIGNED_BYTE, frame_rgb);
 }
 

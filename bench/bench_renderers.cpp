@@ -1,0 +1,130 @@
+// The four column renderers of one program against the oracle: per case the
+// time of a frame (pre-fill and all columns) and of a ray step, and ratios.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include "bench_scene.h"
+#include "oracle/oracle.h"
+#include "ratio_table.h"
+#include "shell/shell.h"
+#include "terrain/column_frame.h"
+#include "terrain/terrain.h"
+
+namespace {
+
+struct size2 {
+    int w, h;
+};
+const size2 SIZES[] = {{320, 200}, {640, 480}, {1280, 720}, {1920, 1080}};
+
+struct renderer_mode {
+    const char *name;
+    bool with_depth, bilinear;
+};
+const renderer_mode MODES[] = {
+    {"plain", false, false},
+    {"depth", true, false},
+    {"bilinear", false, true},
+    {"bilinear_depth", true, true},
+};
+
+struct bench_case {
+    bench_scene scene;
+    size2 size;
+    int detail;
+    renderer_mode mode;
+    bool oracle;
+};
+
+void render_frame(const bench_case &bc)
+{
+    if (bc.oracle)
+        oracle_render_frame(bc.mode.with_depth, bc.mode.bilinear);
+    else
+        render_terrain(bc.mode.with_depth, bc.mode.bilinear);
+}
+
+// The steps of the nine frames, counted once by the oracle (the fast
+// renderers take the same steps: their pictures are the same).
+uint64_t count_steps(const bench_case &bc)
+{
+    uint64_t steps = 0;
+    oracle_step_counter = &steps;
+    for (int k = 0; k < BENCH_CAMERAS; k++) {
+        set_camera(k);
+        oracle_render_frame(bc.mode.with_depth, bc.mode.bilinear);
+    }
+    oracle_step_counter = nullptr;
+    return steps;
+}
+
+void run_case(benchmark::State &state, bench_case bc)
+{
+    use_scene(bc.scene);
+    set_view(bc.size.w, bc.size.h, bc.detail);
+    const uint64_t steps = count_steps(bc);
+    for (auto _ : state) {
+        for (int k = 0; k < BENCH_CAMERAS; k++) {
+            set_camera(k);
+            render_frame(bc);
+        }
+        benchmark::DoNotOptimize(frame_rgb[0]);
+        benchmark::ClobberMemory();
+    }
+    state.counters["frames"] = BENCH_CAMERAS;
+    state.counters["steps"] = double(steps);
+}
+
+std::string case_name(const bench_case &bc)
+{
+    return std::string(VIEW_IS_FIXED ? "fixed/" : "float/") + scene_name(bc.scene) + "/" +
+           std::to_string(bc.size.w) + "x" + std::to_string(bc.size.h) + "/d" +
+           std::to_string(bc.detail) + "/" + bc.mode.name + "/" + (bc.oracle ? "oracle" : "fast");
+}
+
+// Oracle and fast side by side, so that each ratio is taken over a short span.
+void register_cases()
+{
+    for (int s = 0; s < BENCH_SCENE_COUNT; s++)
+        for (const size2 &size : SIZES)
+            for (int d = 0; d < BENCH_DETAIL_COUNT; d++)
+                for (const renderer_mode &mode : MODES)
+                    for (bool oracle : {true, false}) {
+                        bench_case bc{BENCH_SCENES[s], size, BENCH_DETAILS[d], mode, oracle};
+                        benchmark::RegisterBenchmark(case_name(bc).c_str(), run_case, bc)
+                            ->Unit(benchmark::kMillisecond);
+                    }
+}
+
+// Peak resident size against the budget: twice the four frame images plus
+// the maps, at the largest size (the last cases run there).
+void print_memory()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    const double pixels = 1920.0 * 1080.0;
+    const double images = pixels * (3 + 3 + 4 + 4);
+    const double maps = VIEW_IS_FIXED ? 512.0 * 512 * 5 : 512.0 * 512 * 2;
+    std::printf("\npeak resident %.1f MiB; budget at 1920 x 1080: 2 x %.1f MiB of frame images"
+                " + %.1f MiB of maps = %.1f MiB\n",
+                usage.ru_maxrss / 1024.0, images / 1048576, maps / 1048576,
+                (2 * images + maps) / 1048576);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    register_cases();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    ratio_reporter reporter(false);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.print_ratios("oracle", "fast", "fast renderer against the oracle, per frame");
+    print_memory();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,37 @@
+// Pieces of the scene set-up that read the same in both programs.
+#pragma once
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include "config/config.h"
+#include "shell/shell.h"
+#include "terrain/terrain.h"
+
+// The demo scene's voxel.dat names its maps relative to its folder.
+inline void load_demo_scene()
+{
+    if (chdir(BENCH_SCENE_DIR) != 0) {
+        std::fprintf(stderr, "no demo scene in %s\n", BENCH_SCENE_DIR);
+        std::exit(1);
+    }
+    load_config();
+    load_terrain();
+}
+
+inline void start_camera()
+{
+    heading = 1024;
+    eye_x = EYE_X_START;
+    eye_y = 0;
+    eye_height = EYE_HEIGHT_START;
+    speed = SPEED_START;
+}
+
+inline void turn_camera(int k)
+{
+    start_camera();
+    if (k > 0)
+        heading = 256 + 512 * (k - 1);
+    update_heading();
+}
