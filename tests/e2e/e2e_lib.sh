@@ -98,6 +98,26 @@ e2e_start() {
     E2E_PIDS+=("$PID")
 }
 
+# e2e_start_paused PROGRAM DIR: starts the viewer in DIR held in short time
+# slices until its window shows, and presses Pause while it is stopped, so the
+# key is taken before the first frame however fast the machine draws: the
+# camera stays at its start. Sets PID and WINDOW.
+e2e_start_paused() {
+    e2e_start "$1" "$2"
+    WINDOW=
+    local i
+    for i in $(seq 2000); do
+        kill -STOP "$PID" 2>/dev/null || return 1
+        WINDOW=$(xdotool search --all --pid "$PID" --name '^Horiz\. Flutuante com Z-Buffer$' 2>/dev/null | head -1)
+        [ -n "$WINDOW" ] && break
+        kill -CONT "$PID"
+        sleep 0.003
+    done
+    [ -n "$WINDOW" ] || { kill -CONT "$PID"; return 1; }
+    e2e_key "$WINDOW" Pause
+    kill -CONT "$PID"
+}
+
 # e2e_main_window PID: the viewer's window id, waiting up to 15 s.
 e2e_main_window() {
     local id i

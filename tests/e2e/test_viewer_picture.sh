@@ -17,10 +17,9 @@ shot=$(e2e_shot_file shot)
 
 for program in voxel_float voxel_fixed; do
     echo "== $program"
-    e2e_start "$program" "$scene"
-    window=$(e2e_main_window "$PID") || e2e_fail "$program: no window; stderr: $(cat "$scene/.stderr")"
-    # Stop the camera at once: the objects stand close to the start.
-    e2e_key "$window" Pause
+    # Stop the camera before its first frame: the objects stand close to the start.
+    e2e_start_paused "$program" "$scene" || e2e_fail "$program: no window; stderr: $(cat "$scene/.stderr")"
+    window=$WINDOW
     e2e_wait_picture "$window"
 
     # Pause: the same picture frame after frame.
