@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -60,8 +62,9 @@ inline void set_soak_palette()
     }
 }
 
-// Hills, ridges and noise, with every height from 0 to 255 present and a
-// few colour indices; written through the two setters of each program.
+// Hills and noise around a flat sea at height 0, with every height from 0
+// to 255 present; the sea makes the lowest far rows depend on the last
+// steps of the march. Written through each program's own setter.
 template <typename put_cell>
 void make_terrain(rng &r, int width, int height, put_cell put)
 {
@@ -70,6 +73,8 @@ void make_terrain(rng &r, int width, int height, put_cell put)
         for (int x = 0; x < width; x++) {
             double v = 120 + 90 * std::sin(pi2 * 3 * x / width) * std::cos(pi2 * 2 * y / height) +
                        r.between(-25, 25);
+            if (v < 100)
+                v = 0;
             if (r.percent(1))
                 v = r.percent(50) ? 0 : 255;
             int h = v < 0 ? 0 : v > 255 ? 255 : int(v);
@@ -143,6 +148,7 @@ struct reach {
     long empty_sizes = 0;
     long key_events = 0;
     long pixels_checked = 0;
+    long sky_edge_frames = 0;  // frames whose sky starts inside the window
     long long horizon_far_above = 0;  // rows above the top row
     long long horizon_far_below = 0;  // rows below row 0
     double speed_low = 0, speed_high = 0;
@@ -195,14 +201,27 @@ inline std::string check_frame(const terrain_colours &terrain, float depth_max)
     return "";
 }
 
+// Marks both frame images before a frame: black is neither terrain nor sky
+// and -7 no depth, so any pixel the frame leaves unpainted shows.
+inline void mark_frame()
+{
+    if (!view_drawable() || !frame_rgb)
+        return;
+    const size_t pixels = size_t(view_width) * size_t(view_height);
+    std::memset(frame_rgb, 0, pixels * 3);
+    std::fill(frame_depth, frame_depth + pixels, -7.0f);
+}
+
+// The camera before a frame, the frame images marked.
 struct camera {
     map_pos_t x, y;
     eye_height_t z;
     int row, target;
     bool drawable;
 };
-inline camera camera_now()
+inline camera before_frame()
 {
+    mark_frame();
     return {eye_x, eye_y, eye_height, horizon_row, horizon_target, view_drawable()};
 }
 
@@ -261,6 +280,12 @@ public:
     // frame costs its pixels and its columns' longest march.
     void run_size(int width, int height, long budget)
     {
+        // Huge speeds with the horizon far off carry the eye millions of
+        // units away, where the picture is all sky or all terrain: most
+        // sizes start again from a height at which terrain meets sky (set
+        // before the size event, which derives the sky's first row from it).
+        if (r.percent(80))
+            eye_height = eye_height_t(r.between(0, r.percent(50) ? 400 : 3000));
         on_size(width, height);
         seen.sizes++;
         if (width <= 0 || height <= 0) {
@@ -279,6 +304,10 @@ public:
         // Where frames are cheap, first hold Up or Down (in turn) for long
         // enough to take the horizon thousands of rows out of the window.
         type('1' + r.below(9));
+        // Half the sizes have the user bring the speed back to a few steps.
+        if (r.percent(50))
+            while (speed > 3 * SPEED_STEP || speed < -3 * SPEED_STEP)
+                type(speed > 0 ? '-' : '+');
         if (budget / (long(width) * (height + 256)) >= 1200) {
             const int code = hold_up ? KEY_UP : KEY_DOWN;
             hold_up = !hold_up;
@@ -298,7 +327,7 @@ private:
     // While the client area is empty keys still act but nothing is drawn.
     void keys_without_frames()
     {
-        const camera before = camera_now();
+        const camera before = before_frame();
         for (int i = 0, n = r.between(1, 40); i < n; i++) {
             const int pick = r.below(5);
             if (pick == 0)
@@ -332,6 +361,8 @@ private:
         seen.pixels_checked += long(view_width) * view_height;
         seen.modes[overlay_mode][bilinear_mode] = true;
         seen.densities[detail] = true;
+        if (sky_base_row > 0 && sky_base_row < view_height)
+            seen.sky_edge_frames++;
         const long long row = horizon_row;
         seen.horizon_far_above = std::max(seen.horizon_far_above, row - (view_height - 1));
         seen.horizon_far_below = std::max(seen.horizon_far_below, -row);
@@ -341,14 +372,14 @@ private:
 
     void idle_frame()
     {
-        const camera before = camera_now();
+        const camera before = before_frame();
         frame_step();
         after_frame(before, before.row);
     }
 
     void press(int code)
     {
-        camera before = camera_now();
+        camera before = before_frame();
         on_key_down(code);
         seen.key_events++;
         int row = before.row;
@@ -392,6 +423,10 @@ private:
             press(KEY_PAUSE);
         } else if (pick < 77) {
             type('1' + r.below(9));
+        // Half the sizes have the user bring the speed back to a few steps.
+        if (r.percent(50))
+            while (speed > 3 * SPEED_STEP || speed < -3 * SPEED_STEP)
+                type(speed > 0 ? '-' : '+');
         } else if (pick < 84) {
             type(r.percent(50) ? 'i' : 'I');
         } else if (pick < 91) {
@@ -417,7 +452,7 @@ inline std::string frames_in_every_mode(const terrain_colours &terrain, float de
         for (int b = 0; b < 2; b++) {
             overlay_mode = o;
             bilinear_mode = b;
-            const camera before = camera_now();
+            const camera before = before_frame();
             frame_step();
             std::string fault = VIEW_IS_FIXED ? check_camera(before, before.row) : "";
             if (fault.empty())

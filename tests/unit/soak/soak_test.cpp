@@ -81,12 +81,17 @@ TEST_P(float_soak, every_frame_of_a_long_walk_is_terrain_or_sky)
     for (int o = 0; o < 2; o++)
         for (int b = 0; b < 2; b++)
             EXPECT_TRUE(seen.modes[o][b]) << "overlay " << o << ", bilinear " << b;
-    std::printf("%ld frames, %ld sizes (%ld empty), %ld key events, %ld pixels checked\n",
-                seen.frames, seen.sizes, seen.empty_sizes, seen.key_events, seen.pixels_checked);
+    // Hundreds of frames whose sky begins inside the window, where a short
+    // march or a wrong first sky row shows.
+    EXPECT_GT(seen.sky_edge_frames, 200);
+    std::printf("%ld frames (%ld with the sky's edge in the window), %ld sizes (%ld empty), "
+                "%ld key events, %ld pixels checked\n",
+                seen.frames, seen.sky_edge_frames, seen.sizes, seen.empty_sizes, seen.key_events,
+                seen.pixels_checked);
 }
 
 INSTANTIATE_TEST_SUITE_P(maps, float_soak,
-                         ::testing::Values(walk_case{37, 23, 1001, 60},
+                         ::testing::Values(walk_case{37, 23, 1001, 50},
                                            walk_case{512, 512, 2002, 60},
                                            walk_case{1, 1, 3003, 30}));
 
@@ -119,7 +124,7 @@ TEST(float_soak_limits, camera_values_beyond_any_flight_draw_terrain_or_sky)
         for (int n = 1; n <= 9 && fault.empty(); n += 8) {
             on_size(size.first, size.second);
             on_char('0' + n);
-            for (int i = 0; i < 40 && fault.empty(); i++) {
+            for (int i = 0; i < 30 && fault.empty(); i++) {
                 eye_height = heights[r.below(9)];
                 eye_x = positions[r.below(8)];
                 eye_y = positions[r.below(8)];

@@ -61,8 +61,13 @@ TEST_F(fixed_soak, every_frame_of_a_long_walk_is_terrain_or_sky)
     for (int o = 0; o < 2; o++)
         for (int b = 0; b < 2; b++)
             EXPECT_TRUE(seen.modes[o][b]) << "overlay " << o << ", bilinear " << b;
-    std::printf("%ld frames, %ld sizes (%ld empty), %ld key events, %ld pixels checked\n",
-                seen.frames, seen.sizes, seen.empty_sizes, seen.key_events, seen.pixels_checked);
+    // Hundreds of frames whose sky begins inside the window, where a short
+    // march or a wrong first sky row shows.
+    EXPECT_GT(seen.sky_edge_frames, 200);
+    std::printf("%ld frames (%ld with the sky's edge in the window), %ld sizes (%ld empty), "
+                "%ld key events, %ld pixels checked\n",
+                seen.frames, seen.sky_edge_frames, seen.sizes, seen.empty_sizes, seen.key_events,
+                seen.pixels_checked);
 }
 
 }  // namespace
