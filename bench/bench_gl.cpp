@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <string>
 #include "bench_scene.h"
 #include "config/config.h"
@@ -52,8 +54,27 @@ void open_view(int width, int height)
     open_height = height;
 }
 
-// The two pixel rectangles with the state composition gives them.
-void uploads_alone()
+// The frames of the nine views, kept apart: the uploads alone send frames
+// that differ from each other, as the viewer's frames do (OpenGL may keep
+// the last picture it was given and skip an unchanged one).
+std::vector<std::vector<uint8_t>> stored_rgb;
+std::vector<std::vector<float>> stored_depth;
+
+void store_frames()
+{
+    const size_t pixels = size_t(view_width) * view_height;
+    stored_rgb.assign(BENCH_CAMERAS, std::vector<uint8_t>(pixels * 3));
+    stored_depth.assign(BENCH_CAMERAS, std::vector<float>(pixels));
+    for (int k = 0; k < BENCH_CAMERAS; k++) {
+        set_camera(k);
+        compose_frame();
+        std::memcpy(stored_rgb[k].data(), frame_rgb, pixels * 3);
+        std::memcpy(stored_depth[k].data(), frame_depth, pixels * sizeof(float));
+    }
+}
+
+// The two pixel rectangles of view k with the state composition gives them.
+void uploads_alone(int k)
 {
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(ortho_matrix);
@@ -63,10 +84,10 @@ void uploads_alone()
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glDrawPixels(view_width, view_height, GL_DEPTH_COMPONENT, GL_FLOAT, frame_depth);
+    glDrawPixels(view_width, view_height, GL_DEPTH_COMPONENT, GL_FLOAT, stored_depth[k].data());
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glDisable(GL_DEPTH_TEST);
-    glDrawPixels(view_width, view_height, GL_RGB, GL_UNSIGNED_BYTE, frame_rgb);
+    glDrawPixels(view_width, view_height, GL_RGB, GL_UNSIGNED_BYTE, stored_rgb[k].data());
 }
 
 // The window must hold the whole frame: its top right pixel on screen is the
@@ -86,19 +107,17 @@ void run_frames(benchmark::State &state, int width, int height, int bilinear, bo
 {
     open_view(width, height);
     bilinear_mode = bilinear;
-    for (int k = 0; k < BENCH_CAMERAS; k++) {
-        set_camera(k);
-        compose_frame();
-    }
+    store_frames();
     glFinish();
     check_window_size();
     for (auto _ : state) {
         for (int k = 0; k < BENCH_CAMERAS; k++) {
-            set_camera(k);
-            if (whole)
+            if (whole) {
+                set_camera(k);
                 compose_frame();
-            else
-                uploads_alone();
+            } else {
+                uploads_alone(k);
+            }
             glFinish();
         }
     }

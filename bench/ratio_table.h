@@ -26,7 +26,11 @@ public:
         for (const Run &run : runs) {
             if (run.run_type != Run::RT_Iteration || run.iterations == 0)
                 continue;
-            const std::string name = run.benchmark_name();
+            std::string name = run.benchmark_name();
+            const std::string real = "/real_time";
+            if (name.size() > real.size() &&
+                name.compare(name.size() - real.size(), real.size(), real) == 0)
+                name.resize(name.size() - real.size());
             bench_result r{0, 0};
             auto frames = run.counters.find("frames");
             auto steps = run.counters.find("steps");

@@ -1,6 +1,5 @@
-// The float program's banded renderers: near the eye, height and colour are
-// blended from the four cells around the ray with quantised table weights.
-// Inner loops: table loads and multiply-adds per step, no division.
+// The float program's near field: bilinear_setup and its blends, and the
+// banded column renderers, whose band steps (column_march.h) follow them.
 #include "bilinear.h"
 #include "column_march.h"
 #include <cmath>
@@ -77,27 +76,21 @@ void bilinear_color(uint8_t *r, uint8_t *g, uint8_t *b)
     *b = blend_channel(palette_b);
 }
 
-// One band: steps while step_sum is below the band's limit, tested before
-// the step, so the step that carries step_sum past the limit is still the
-// band's. Bounded by the march's step count as well, which a band never
-// reaches with a sound scale. Returns true when the column is complete.
-template <bool WITH_DEPTH>
-static bool march_band(column_march &m, int n, int32_t limit)
+// Beyond int range: the cells and weights exactly as bilinear_setup finds
+// them, from the band's flattened table.
+void band_sample_exact(float x, float y, int n, const float *weights, int cells[4], float w[4])
 {
-    bilinear_band(n);
-    while (m.step_sum < limit && m.j < m.steps) {
-        march_advance(m);
-        bilinear_setup(m.ray_x, m.ray_y);
-        int cell_height = bilinear_height();
-        if (m.ray_height < cell_height) {
-            uint8_t r, g, b;
-            bilinear_color(&r, &g, &b);
-            if (march_paint<WITH_DEPTH>(m, cell_height, r, g, b))
-                return true;
-        }
-        m.j++;
-    }
-    return false;
+    const int ix = fraction_level(x, n), iy = fraction_level(y, n);
+    const int last = n - 1;
+    w[0] = weights[ix * n + iy];
+    w[1] = weights[(last - ix) * n + iy];
+    w[2] = weights[(last - ix) * n + last - iy];
+    w[3] = weights[ix * n + last - iy];
+    const map_pos_t x1 = x + 1.0f, y1 = y + 1.0f;
+    cells[0] = map_index(x, y);
+    cells[1] = map_index(x1, y);
+    cells[2] = map_index(x1, y1);
+    cells[3] = map_index(x, y1);
 }
 
 template <bool WITH_DEPTH>
@@ -105,13 +98,11 @@ static void render_banded(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_
 {
     if (view_height <= 0)
         return;
-    column_march m;
-    march_start(m, c, horizon, ray_dx, ray_dy);
-    if (march_band<WITH_DEPTH>(m, 8, band_limits[0]))
-        return;
-    if (march_band<WITH_DEPTH>(m, 4, band_limits[1]))
-        return;
-    march_plain<WITH_DEPTH>(m);
+    prepare_march();
+    if (march.wrap_by_mask)
+        march_banded_column<WITH_DEPTH, true>(frame_column(c), horizon, ray_dx, ray_dy);
+    else
+        march_banded_column<WITH_DEPTH, false>(frame_column(c), horizon, ray_dx, ray_dy);
 }
 
 void render_column_bilinear(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)

@@ -1,21 +1,25 @@
-// The float program's plain column renderers: one ray per column marched
-// away from the eye, painting bottom-up. The innermost loop of the viewer.
+// The float program's plain column renderers, one column at a time straight
+// into the frame images; the frame renderer marches the same loops.
 #include "column_march.h"
 
-void render_column(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
+template <bool WITH_DEPTH>
+static void render_plain(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
 {
     if (view_height <= 0)
         return;
-    column_march m;
-    march_start(m, c, horizon, ray_dx, ray_dy);
-    march_plain<false>(m);
+    prepare_march();
+    if (march.wrap_by_mask)
+        march_plain_column<WITH_DEPTH, true>(frame_column(c), horizon, ray_dx, ray_dy);
+    else
+        march_plain_column<WITH_DEPTH, false>(frame_column(c), horizon, ray_dx, ray_dy);
+}
+
+void render_column(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
+{
+    render_plain<false>(c, horizon, ray_dx, ray_dy);
 }
 
 void render_column_depth(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
 {
-    if (view_height <= 0)
-        return;
-    column_march m;
-    march_start(m, c, horizon, ray_dx, ray_dy);
-    march_plain<true>(m);
+    render_plain<true>(c, horizon, ray_dx, ray_dy);
 }

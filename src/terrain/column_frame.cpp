@@ -1,20 +1,194 @@
-// One frame of terrain: the pre-fill, then the mode's column renderer for
-// every column with the ray steps added once per column.
+// The float program's frame renderer: the shared march values once per
+// frame, then every column marched into the strip and moved into the frame.
 #include "column_frame.h"
-#include "terrain.h"
-#include "shell/shell.h"
+#include "column_march.h"
+#include <cstring>
+#include <vector>
+
+march_frame march;
+float *march_step_sums = nullptr;
+uint32_t march_palette[256];
+float march_weights_8[64];
+float march_weights_4[16];
+
+namespace {
+
+// What the step sums and the band ends were last computed from.
+struct step_key {
+    int detail;
+    float height_step, march_limit;
+    int32_t limits[2];
+    bool operator==(const step_key &o) const { return std::memcmp(this, &o, sizeof o) == 0; }
+};
+step_key last_steps;
+bool steps_known = false;
+std::vector<float> step_sums;
+
+uint8_t last_palette[3][256];
+bool palette_known = false;
+
+int last_map_w = -1, last_map_h = -1;
+
+bool is_power_of_two(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// Lemire's constant: 2^64 / size rounded up (0 for size 1, whose remainder
+// is always 0).
+uint64_t remainder_magic(int size)
+{
+    return size > 0 ? UINT64_MAX / uint64_t(size) + 1 : 0;
+}
+
+// First step, from j on, at which the march loop's test fails: step_sum
+// before step j is below the limit and j below the step count.
+template <typename LIMIT>
+int steps_while_below(int j, LIMIT limit, int steps)
+{
+    while (j < steps && (j == 0 ? 0.0f : step_sums[size_t(j - 1)]) < limit)
+        j++;
+    return j;
+}
+
+void prepare_steps()
+{
+    step_key key;
+    std::memset(&key, 0, sizeof key);
+    key.detail = detail;
+    key.height_step = height_step;
+    key.march_limit = march_limit;
+    key.limits[0] = band_limits[0];
+    key.limits[1] = band_limits[1];
+    if (steps_known && key == last_steps)
+        return;
+    const int steps = detail > 0 ? 256 * detail : 0;
+    // Only a change of density reaches here with a new length.
+    if (step_sums.size() < size_t(steps))
+        step_sums.resize(size_t(steps));
+    float sum = 0;
+    for (int j = 0; j < steps; j++) {
+        sum += height_step;
+        step_sums[size_t(j)] = sum;
+    }
+    march_step_sums = step_sums.data();
+    march.plain_end = steps_while_below(0, march_limit, steps);
+    march.near_end = steps_while_below(0, band_limits[0], steps);
+    march.middle_end = steps_while_below(march.near_end, band_limits[1], steps);
+    march.end = steps_while_below(march.middle_end, march_limit, steps);
+    last_steps = key;
+    steps_known = true;
+}
+
+void prepare_palette()
+{
+    if (palette_known && std::memcmp(last_palette[0], palette_r, 256) == 0 &&
+        std::memcmp(last_palette[1], palette_g, 256) == 0 &&
+        std::memcmp(last_palette[2], palette_b, 256) == 0)
+        return;
+    for (int k = 0; k < 256; k++)
+        march_palette[k] = pack_rgb(palette_r[k], palette_g[k], palette_b[k]);
+    std::memcpy(last_palette[0], palette_r, 256);
+    std::memcpy(last_palette[1], palette_g, 256);
+    std::memcpy(last_palette[2], palette_b, 256);
+    palette_known = true;
+}
+
+void copy_weights(float *to, float **table, int n)
+{
+    for (int p = 0; p < n; p++)
+        for (int q = 0; q < n; q++)
+            to[p * n + q] = table ? table[p][q] : 0.0f;
+}
+
+void prepare_wrap()
+{
+    if (map_width == last_map_w && map_height == last_map_h)
+        return;
+    march.map_w = map_width;
+    march.map_h = map_height;
+    march.wrap_by_mask = is_power_of_two(map_width) && is_power_of_two(map_height);
+    march.mask_x = uint32_t(map_width - 1);
+    march.mask_y = uint32_t(map_height - 1);
+    march.magic_x = remainder_magic(map_width);
+    march.magic_y = remainder_magic(map_height);
+    last_map_w = map_width;
+    last_map_h = map_height;
+}
+
+template <bool WITH_DEPTH, bool BANDS, bool BY_MASK, class OUT>
+int march_column(OUT out, int horizon, float dx, float dy)
+{
+    return BANDS ? march_banded_column<WITH_DEPTH, BY_MASK>(out, horizon, dx, dy)
+                 : march_plain_column<WITH_DEPTH, BY_MASK>(out, horizon, dx, dy);
+}
+
+// Columns strip by strip, the ray steps added once per column.
+template <bool WITH_DEPTH, bool BANDS, bool BY_MASK>
+void render_strips()
+{
+    const size_t stride = strip_stride;
+    ray_step_t dx = first_ray_dx;
+    ray_step_t dy = first_ray_dy;
+    for (int c0 = 0; c0 < view_width; c0 += STRIP_COLUMNS) {
+        const int n = view_width - c0 < STRIP_COLUMNS ? view_width - c0 : STRIP_COLUMNS;
+        for (int i = 0; i < n; i++) {
+            strip_out out{strip_rgb + size_t(i) * stride, strip_depth + size_t(i) * stride};
+            strip_rows[i] = march_column<WITH_DEPTH, BANDS, BY_MASK>(out, horizon_row, dx, dy);
+            dx = add_ray_step(dx, column_ray_ddx);
+            dy = add_ray_step(dy, column_ray_ddy);
+        }
+        flush_strip(c0, n, WITH_DEPTH);
+    }
+}
+
+template <bool WITH_DEPTH, bool BANDS>
+void render_mode()
+{
+    if (march.wrap_by_mask)
+        render_strips<WITH_DEPTH, BANDS, true>();
+    else
+        render_strips<WITH_DEPTH, BANDS, false>();
+}
+
+}  // namespace
+
+void prepare_march()
+{
+    march.rows = view_height;
+    march.detail = detail;
+    march.height_step = height_step;
+    march.eye_x = eye_x;
+    march.eye_y = eye_y;
+    march.eye_height = eye_height;
+    march.depths = depth_table;
+    march.heights = height_map;
+    march.colours = color_map;
+    prepare_steps();
+    prepare_palette();
+    prepare_wrap();
+    copy_weights(march_weights_8, weight_table_8, 8);
+    copy_weights(march_weights_4, weight_table_4, 4);
+}
 
 void render_terrain(bool with_depth, bool bilinear)
 {
-    typedef void (*column_renderer)(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy);
-    column_renderer render = with_depth ? (bilinear ? render_column_bilinear_depth : render_column_depth)
-                                        : (bilinear ? render_column_bilinear : render_column);
     prefill_frame(with_depth);
-    ray_step_t dx = first_ray_dx;
-    ray_step_t dy = first_ray_dy;
-    for (int c = 0; c < view_width; c++) {
-        render(c, horizon_row, dx, dy);
-        dx = add_ray_step(dx, column_ray_ddx);
-        dy = add_ray_step(dy, column_ray_ddy);
+    if (!frame_rgb || view_width <= 0 || view_height <= 0)
+        return;
+    if (!strip_rgb || strip_stride < size_t(view_height)) {
+        // No strip of this height: the column renderers write the frame.
+        void (*render)(int, int, ray_step_t, ray_step_t) =
+            with_depth ? (bilinear ? render_column_bilinear_depth : render_column_depth)
+                       : (bilinear ? render_column_bilinear : render_column);
+        ray_step_t dx = first_ray_dx, dy = first_ray_dy;
+        for (int c = 0; c < view_width; c++) {
+            render(c, horizon_row, dx, dy);
+            dx = add_ray_step(dx, column_ray_ddx);
+            dy = add_ray_step(dy, column_ray_ddy);
+        }
+        return;
     }
+    prepare_march();
+    if (with_depth)
+        bilinear ? render_mode<true, true>() : render_mode<true, false>();
+    else
+        bilinear ? render_mode<false, true>() : render_mode<false, false>();
 }

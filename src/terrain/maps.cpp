@@ -1,6 +1,7 @@
 // The terrain maps and palette: loading both index planes, and map_index,
-// which wraps a real-valued position onto the map (called per ray step).
+// which wraps a real-valued position onto the map without a division.
 #include "terrain.h"
+#include "map_wrap.h"
 #include "config/config.h"
 #include "imagelib/imagelib.h"
 #include "shell/message.h"
@@ -85,23 +86,40 @@ void load_terrain()
 // A position whose truncation does not fit an int (a very long flight) is
 // reduced by the same rule computed exactly in double (fmod is exact), so it
 // lands where an unbounded integer truncation would; a non-finite position
-// lands in cell 0. The range test is the only branch the common case pays.
-static inline int wrap_axis(map_pos_t pos, int size)
+// lands in cell 0. In range, the remainder needs no division: wrap_cell
+// masks or multiplies, with constants kept for the current map size.
+static inline int wrap_axis(map_pos_t pos, int size, bool by_mask, uint64_t magic)
 {
-    int cell;
-    if (pos >= -2147483648.0f && pos < 2147483648.0f) {
-        cell = int(pos) % size;
-    } else {
-        if (!std::isfinite(pos))
-            return 0;
-        cell = int(std::fmod(std::trunc(double(pos)), double(size)));
-    }
+    if (pos >= -2147483648.0f && pos < 2147483648.0f)
+        return wrap_cell(int(pos), by_mask, uint32_t(size - 1), magic, size);
+    if (!std::isfinite(pos))
+        return 0;
+    int cell = int(std::fmod(std::trunc(double(pos)), double(size)));
     if (cell < 0)
         cell += size;
     return cell;
 }
 
+namespace {
+struct wrap_constants {
+    int width = -1, height = -1;
+    bool by_mask = false;
+    uint64_t magic_x = 0, magic_y = 0;
+};
+wrap_constants wrap_now;
+}  // namespace
+
 int map_index(map_pos_t x, map_pos_t y)
 {
-    return wrap_axis(x, map_width) + wrap_axis(y, map_height) * map_width;
+    wrap_constants &k = wrap_now;
+    if (k.width != map_width || k.height != map_height) {
+        k.width = map_width;
+        k.height = map_height;
+        k.by_mask = map_width > 0 && map_height > 0 && (map_width & (map_width - 1)) == 0 &&
+                    (map_height & (map_height - 1)) == 0;
+        k.magic_x = map_width > 0 ? UINT64_MAX / uint64_t(map_width) + 1 : 0;
+        k.magic_y = map_height > 0 ? UINT64_MAX / uint64_t(map_height) + 1 : 0;
+    }
+    return wrap_axis(x, map_width, k.by_mask, k.magic_x) +
+           wrap_axis(y, map_height, k.by_mask, k.magic_y) * map_width;
 }

@@ -1,5 +1,5 @@
-// Fixed-point near field: the column march with two bilinear bands (8 and 4
-// levels of the position's fraction), then plain sampling. Per-step code.
+// Fixed-point near field: bilinear_setup and its blends, and the banded
+// column renderers, whose band steps (march_fixed.h) follow them.
 #include "../bilinear.h"
 #include "march_fixed.h"
 
@@ -12,7 +12,6 @@ int bilinear_c00, bilinear_c10, bilinear_c01, bilinear_c11;
 namespace {
 // 23 - band counter: the fraction bits below the level.
 int level_shift;
-constexpr map_pos_t ONE_CELL = 1u << 23;
 }  // namespace
 
 // n is 1 << the band counter: 8 (counter 3) or 4 (counter 2).
@@ -72,47 +71,21 @@ void bilinear_color(uint8_t *r, uint8_t *g, uint8_t *b)
     *b = blend(palette_b);
 }
 
-// One band: test, then advance, so the step that carries step_sum past the
-// limit still belongs to this band.
 template <bool WITH_DEPTH>
-static bool march_band(column_march &m, int32_t limit, ray_step_t ray_dx, ray_step_t ray_dy)
-{
-    while (limit > m.step_sum && m.step < MARCH_STEPS) {
-        march_advance(m, ray_dx, ray_dy);
-        bilinear_setup(m.ray_x, m.ray_y);
-        const int32_t cell_height = bilinear_height();
-        if (m.ray_height < cell_height) {
-            uint8_t r, g, b;
-            bilinear_color(&r, &g, &b);
-            if (march_paint<WITH_DEPTH>(m, cell_height, r, g, b))
-                return true;
-        }
-    }
-    return false;
-}
-
-template <bool WITH_DEPTH>
-static void march_bilinear(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
+static void render_banded(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
 {
     if (!frame_rgb || !weight_table_8 || !weight_table_4)
         return;
-    column_march m;
-    march_start(m, c, horizon);
-    // N = 1 << counter: 8 levels near the eye, then 4.
-    for (int band = 0, counter = 3; band < 2; band++, counter--) {
-        bilinear_band(1 << counter);
-        if (march_band<WITH_DEPTH>(m, band_limits[band], ray_dx, ray_dy))
-            return;
-    }
-    march_plain<WITH_DEPTH>(m, ray_dx, ray_dy);
+    prepare_march();
+    march_banded_column<WITH_DEPTH>(frame_column(c), horizon, ray_dx, ray_dy);
 }
 
 void render_column_bilinear(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
 {
-    march_bilinear<false>(c, horizon, ray_dx, ray_dy);
+    render_banded<false>(c, horizon, ray_dx, ray_dy);
 }
 
 void render_column_bilinear_depth(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
 {
-    march_bilinear<true>(c, horizon, ray_dx, ray_dy);
+    render_banded<true>(c, horizon, ray_dx, ray_dy);
 }

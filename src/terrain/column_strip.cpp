@@ -1,0 +1,98 @@
+// The working strip of the frame renderers and its move into the frame
+// images: one pass per strip, row by row, each row a short contiguous write.
+#include "column_strip.h"
+#include "frame.h"
+#include "terrain.h"
+#include "shell/shell.h"
+#include <algorithm>
+#include <new>
+
+uint32_t *strip_rgb = nullptr;
+float *strip_depth = nullptr;
+size_t strip_stride = 0;
+int strip_rows[STRIP_COLUMNS];
+
+void release_strip()
+{
+    delete[] strip_rgb;
+    delete[] strip_depth;
+    strip_rgb = nullptr;
+    strip_depth = nullptr;
+    strip_stride = 0;
+}
+
+// The frame images' own size check has already passed: view_height columns
+// of 8 bytes, STRIP_COLUMNS of them, fit.
+void allocate_strip()
+{
+    release_strip();
+    if (view_width <= 0 || view_height <= 0)
+        return;
+    // Columns start on a cache line.
+    strip_stride = (size_t(view_height) + 15) & ~size_t(15);
+    strip_rgb = new (std::nothrow) uint32_t[strip_stride * STRIP_COLUMNS];
+    strip_depth = new (std::nothrow) float[strip_stride * STRIP_COLUMNS];
+    if (!strip_rgb || !strip_depth)
+        storage_failed();
+}
+
+// Three bytes of a strip pixel.
+static inline void put_rgb(uint8_t *dst, uint32_t px)
+{
+    std::memcpy(dst, &px, 3);
+}
+
+// One frame row of n strip columns: four pixels at a time as three words
+// where the byte order allows it.
+static inline void flush_row_rgb(uint8_t *dst, const uint32_t *src, size_t stride, int n)
+{
+    int i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    for (; i + 4 <= n; i += 4) {
+        const uint32_t p0 = src[0], p1 = src[stride], p2 = src[2 * stride], p3 = src[3 * stride];
+        const uint32_t w[3] = {(p0 & 0xFFFFFFu) | p1 << 24, (p1 >> 8 & 0xFFFFu) | p2 << 16,
+                               (p2 >> 16 & 0xFFu) | p3 << 8};
+        std::memcpy(dst, w, 12);
+        dst += 12;
+        src += 4 * stride;
+    }
+#endif
+    for (; i < n; i++) {
+        put_rgb(dst, *src);
+        dst += 3;
+        src += stride;
+    }
+}
+
+static inline void flush_row_depth(float *dst, const float *src, size_t stride, int n)
+{
+    for (int i = 0; i < n; i++)
+        dst[i] = src[i * stride];
+}
+
+void flush_strip(int c0, int n, bool with_depth)
+{
+    const size_t w = size_t(view_width);
+    const size_t stride = strip_stride;
+    int low = strip_rows[0], high = strip_rows[0];
+    for (int i = 1; i < n; i++) {
+        low = std::min(low, strip_rows[i]);
+        high = std::max(high, strip_rows[i]);
+    }
+    // Rows every column painted: whole strip rows.
+    for (int r = 0; r < low; r++) {
+        flush_row_rgb(frame_rgb + 3 * (size_t(r) * w + size_t(c0)), strip_rgb + r, stride, n);
+        if (with_depth)
+            flush_row_depth(frame_depth + size_t(r) * w + size_t(c0), strip_depth + r, stride, n);
+    }
+    // The ragged top: pixel by pixel, each column to its own count.
+    for (int r = low; r < high; r++)
+        for (int i = 0; i < n; i++) {
+            if (r >= strip_rows[i])
+                continue;
+            const size_t at = size_t(r) * w + size_t(c0 + i);
+            put_rgb(frame_rgb + 3 * at, strip_rgb[size_t(i) * stride + size_t(r)]);
+            if (with_depth)
+                frame_depth[at] = strip_depth[size_t(i) * stride + size_t(r)];
+        }
+}

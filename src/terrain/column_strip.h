@@ -1,0 +1,35 @@
+// The frame renderers' working strip: a few columns marched with unit stride
+// into column-major storage, then moved into the row-major frame images.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// Columns per strip: the strip (8 bytes a pixel) stays in the second-level
+// cache at any window height the viewer meets.
+constexpr int STRIP_COLUMNS = 32;
+
+// Pixels of strip column i start at i x strip_stride; a pixel is the three
+// colour bytes and one unused byte.
+extern uint32_t *strip_rgb;
+extern float *strip_depth;
+extern size_t strip_stride;
+// Rows each strip column painted, from row 0 up.
+extern int strip_rows[STRIP_COLUMNS];
+
+// Sized with the frame images (allocate_frame_images), released with them.
+void allocate_strip();
+void release_strip();
+
+inline uint32_t pack_rgb(uint8_t r, uint8_t g, uint8_t b)
+{
+    const uint8_t bytes[4] = {r, g, b, 0};
+    uint32_t v;
+    std::memcpy(&v, bytes, 4);
+    return v;
+}
+
+// Moves rows 0 to strip_rows[i] - 1 of strip columns 0 to n - 1 into frame
+// columns c0 to c0 + n - 1; the rows above each column's count are left as
+// they are, exactly as a renderer writing the frame directly leaves them.
+void flush_strip(int c0, int n, bool with_depth);

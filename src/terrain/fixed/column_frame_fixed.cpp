@@ -1,0 +1,140 @@
+// The fixed-point frame renderer: the shared march values once per frame,
+// then every column marched into the strip and moved into the frame.
+#include "../column_frame.h"
+#include "march_fixed.h"
+#include <cstring>
+
+march_frame march;
+int32_t march_step_sums[MARCH_STEPS];
+uint32_t march_palette[256];
+float march_weights_8[64];
+float march_weights_4[16];
+
+namespace {
+
+struct step_key {
+    int32_t height_step, march_limit, limits[2];
+    bool operator==(const step_key &o) const { return std::memcmp(this, &o, sizeof o) == 0; }
+};
+step_key last_steps;
+bool steps_known = false;
+
+uint8_t last_palette[3][256];
+bool palette_known = false;
+
+int32_t sum_before(int j) { return j == 0 ? 0 : march_step_sums[j - 1]; }
+
+void prepare_steps()
+{
+    const step_key key{height_step, march_limit, {band_limits[0], band_limits[1]}};
+    if (steps_known && key == last_steps)
+        return;
+    // Wrapping adds, as the march's own int32 sum would be if it could
+    // overflow (the view set-up keeps 256 height steps within range).
+    uint32_t sum = 0;
+    for (int j = 0; j < MARCH_STEPS; j++) {
+        sum += uint32_t(height_step);
+        march_step_sums[j] = int32_t(sum);
+    }
+    int j = 0;
+    while (j < MARCH_STEPS && sum_before(j) < march_limit)
+        j++;
+    march.plain_end = j;
+    j = 0;
+    while (j < MARCH_STEPS && band_limits[0] > sum_before(j))
+        j++;
+    march.near_end = j;
+    while (j < MARCH_STEPS && band_limits[1] > sum_before(j))
+        j++;
+    march.middle_end = j;
+    while (j < MARCH_STEPS && sum_before(j) < march_limit)
+        j++;
+    march.end = j;
+    last_steps = key;
+    steps_known = true;
+}
+
+void prepare_palette()
+{
+    if (palette_known && std::memcmp(last_palette[0], palette_r, 256) == 0 &&
+        std::memcmp(last_palette[1], palette_g, 256) == 0 &&
+        std::memcmp(last_palette[2], palette_b, 256) == 0)
+        return;
+    for (int k = 0; k < 256; k++)
+        march_palette[k] = pack_rgb(palette_r[k], palette_g[k], palette_b[k]);
+    std::memcpy(last_palette[0], palette_r, 256);
+    std::memcpy(last_palette[1], palette_g, 256);
+    std::memcpy(last_palette[2], palette_b, 256);
+    palette_known = true;
+}
+
+void copy_weights(float *to, float **table, int n)
+{
+    for (int p = 0; p < n; p++)
+        for (int q = 0; q < n; q++)
+            to[p * n + q] = table ? table[p][q] : 0.0f;
+}
+
+template <bool WITH_DEPTH, bool BANDS>
+void render_strips()
+{
+    const size_t stride = strip_stride;
+    ray_step_t dx = first_ray_dx;
+    ray_step_t dy = first_ray_dy;
+    for (int c0 = 0; c0 < view_width; c0 += STRIP_COLUMNS) {
+        const int n = view_width - c0 < STRIP_COLUMNS ? view_width - c0 : STRIP_COLUMNS;
+        for (int i = 0; i < n; i++) {
+            strip_out out{strip_rgb + size_t(i) * stride, strip_depth + size_t(i) * stride};
+            strip_rows[i] = BANDS ? march_banded_column<WITH_DEPTH>(out, horizon_row, dx, dy)
+                                  : march_plain_column<WITH_DEPTH>(out, horizon_row, dx, dy);
+            dx = add_ray_step(dx, column_ray_ddx);
+            dy = add_ray_step(dy, column_ray_ddy);
+        }
+        flush_strip(c0, n, WITH_DEPTH);
+    }
+}
+
+}  // namespace
+
+void prepare_march()
+{
+    march.rows = view_height;
+    march.height_step = height_step;
+    march.eye_x = eye_x;
+    march.eye_y = eye_y;
+    march.eye_height_fixed = eye_height_fixed;
+    march.depths = depth_table;
+    march.heights = height_map;
+    march.colours = color_map;
+    prepare_steps();
+    prepare_palette();
+    copy_weights(march_weights_8, weight_table_8, 8);
+    copy_weights(march_weights_4, weight_table_4, 4);
+}
+
+void render_terrain(bool with_depth, bool bilinear)
+{
+    prefill_frame(with_depth);
+    if (!frame_rgb || view_width <= 0 || view_height <= 0)
+        return;
+    if (bilinear && (!weight_table_8 || !weight_table_4))
+        return;
+    if (!strip_rgb || strip_stride < size_t(view_height)) {
+        // No strip of this height: the column renderers write the frame.
+        void (*render)(int, int, ray_step_t, ray_step_t) =
+            with_depth ? (bilinear ? render_column_bilinear_depth : render_column_depth)
+                       : (bilinear ? render_column_bilinear : render_column);
+        ray_step_t dx = first_ray_dx, dy = first_ray_dy;
+        for (int c = 0; c < view_width; c++) {
+            render(c, horizon_row, dx, dy);
+            dx = add_ray_step(dx, column_ray_ddx);
+            dy = add_ray_step(dy, column_ray_ddy);
+        }
+        return;
+    }
+    prepare_march();
+    if (with_depth)
+        bilinear ? render_strips<true, true>() : render_strips<true, false>();
+    else
+        bilinear ? render_strips<false, true>() : render_strips<false, false>();
+}
