@@ -7,6 +7,7 @@
 
 march_frame march;
 float *march_step_sums = nullptr;
+const float *march_slopes = nullptr;
 uint32_t march_palette[256];
 float march_weights_8[64];
 float march_weights_4[16];
@@ -22,7 +23,11 @@ struct step_key {
 };
 step_key last_steps;
 bool steps_known = false;
-std::vector<float> step_sums;
+// Densities 1 to 9 fit the fixed table; any other (never set by the keys)
+// gets storage of its own.
+float step_sum_table[256 * 9];
+std::vector<float> step_sums_other;
+float *step_sums = step_sum_table;
 
 uint8_t last_palette[3][256];
 bool palette_known = false;
@@ -43,7 +48,7 @@ uint64_t remainder_magic(int size)
 template <typename LIMIT>
 int steps_while_below(int j, LIMIT limit, int steps)
 {
-    while (j < steps && (j == 0 ? 0.0f : step_sums[size_t(j - 1)]) < limit)
+    while (j < steps && (j == 0 ? 0.0f : step_sums[j - 1]) < limit)
         j++;
     return j;
 }
@@ -60,15 +65,17 @@ void prepare_steps()
     if (steps_known && key == last_steps)
         return;
     const int steps = detail > 0 ? 256 * detail : 0;
-    // Only a change of density reaches here with a new length.
-    if (step_sums.size() < size_t(steps))
-        step_sums.resize(size_t(steps));
+    step_sums = step_sum_table;
+    if (size_t(steps) > sizeof step_sum_table / sizeof step_sum_table[0]) {
+        step_sums_other.resize(size_t(steps));
+        step_sums = step_sums_other.data();
+    }
     float sum = 0;
     for (int j = 0; j < steps; j++) {
         sum += height_step;
-        step_sums[size_t(j)] = sum;
+        step_sums[j] = sum;
     }
-    march_step_sums = step_sums.data();
+    march_step_sums = step_sums;
     march.plain_end = steps_while_below(0, march_limit, steps);
     march.near_end = steps_while_below(0, band_limits[0], steps);
     march.middle_end = steps_while_below(march.near_end, band_limits[1], steps);
@@ -148,7 +155,46 @@ void render_mode()
         render_strips<WITH_DEPTH, BANDS, false>();
 }
 
+struct slope_key {
+    int horizon, rows;
+    float height_step;
+    const float *table;
+    unsigned generation;
+    bool operator==(const slope_key &o) const { return std::memcmp(this, &o, sizeof o) == 0; }
+};
+slope_key last_slopes;
+bool slopes_known = false;
+// Rows beyond the frame images' own size (a view size changed without its
+// set-up) get storage of their own.
+std::vector<float> slopes_other;
+
 }  // namespace
+
+void prepare_slopes(int horizon)
+{
+    slope_key key;
+    std::memset(&key, 0, sizeof key);
+    key.horizon = horizon;
+    key.rows = view_height;
+    key.height_step = height_step;
+    float *table = row_slopes;
+    if (!table || strip_stride < size_t(view_height)) {
+        slopes_other.resize(size_t(view_height > 0 ? view_height : 0));
+        table = slopes_other.data();
+    }
+    key.table = table;
+    key.generation = strip_generation;
+    if (slopes_known && key == last_slopes)
+        return;
+    float slope = horizon * height_step;
+    for (int p = 0; p < view_height; p++) {
+        table[p] = slope;
+        slope -= height_step;
+    }
+    march_slopes = table;
+    last_slopes = key;
+    slopes_known = true;
+}
 
 void prepare_march()
 {

@@ -3,10 +3,12 @@
 #pragma once
 #include "column_strip.h"
 #include "map_wrap.h"
+#include "paint_count.h"
 #include "terrain.h"
 #include "shell/shell.h"
 #include <cstddef>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 
 // What every column of a frame shares. The march's step count, and the
@@ -42,53 +44,71 @@ extern float march_weights_4[16];
 // palette; cheap when nothing changed.
 void prepare_march();
 
+// ray_slope of row p for this horizon: horizon x height_step, less one
+// height_step per row below p, each subtraction in float as the paint loop
+// makes it (march_slopes[p], p from 0 to view_height - 1).
+extern const float *march_slopes;
+void prepare_slopes(int horizon);
+
 // Output of one column: the strip (unit stride, packed pixels) or the frame
 // images themselves (row stride).
 struct strip_out {
-    uint32_t *rgb;
-    float *depth;
-    void put(uint32_t px) { *rgb = px; }
-    void put_depth(float d) { *depth = d; }
-    void up() { rgb++; depth++; }
+    uint32_t *__restrict rgb;
+    float *__restrict depth;
+    template <bool WITH_DEPTH>
+    void fill(int n, uint32_t px, float d)
+    {
+        for (int i = 0; i < n; i++)
+            rgb[i] = px;
+        rgb += n;
+        if (WITH_DEPTH) {
+            for (int i = 0; i < n; i++)
+                depth[i] = d;
+            depth += n;
+        }
+    }
 };
 
 struct frame_out {
     uint8_t *rgb;
     float *depth;
     ptrdiff_t rgb_stride, depth_stride;
-    void put(uint32_t px) { std::memcpy(rgb, &px, 3); }
-    void put_depth(float d) { *depth = d; }
-    void up()
+    template <bool WITH_DEPTH>
+    void fill(int n, uint32_t px, float d)
     {
-        rgb += rgb_stride;
-        depth += depth_stride;
+        for (int i = 0; i < n; i++) {
+            std::memcpy(rgb, &px, 3);
+            rgb += rgb_stride;
+            if (WITH_DEPTH) {
+                *depth = d;
+                depth += depth_stride;
+            }
+        }
     }
 };
 
-// The working state of one column; nothing survives the call.
+// The working state of one column; nothing survives the call. ray_slope
+// falls by height_step with every row painted, whatever the column: it is
+// read from march_slopes by row.
 struct column_state {
     float x, y, dx, dy;
     float ray_height, ray_slope;
-    int left;  // rows not yet painted
+    int row;  // lowest row not yet painted
 };
 
-// Paints upward with one colour (and depth) while the terrain stands above
-// the current row's ray; true when the top row was written.
+// One painting step: the rows from the current one up that the terrain
+// covers, in one colour (and depth); true when the top row was written.
 template <bool WITH_DEPTH, class OUT>
 inline bool paint_rows(column_state &m, OUT &out, float cell_height, float step_sum,
                        uint32_t px, float depth)
 {
-    const float hs = march.height_step;
-    do {
-        m.ray_slope -= hs;
-        out.put(px);
-        if (WITH_DEPTH)
-            out.put_depth(depth);
-        if (--m.left == 0)
-            return true;
-        out.up();
-        m.ray_height += step_sum;
-    } while (m.ray_height < cell_height);
+    bool complete;
+    const int n = count_paint(m.ray_height, cell_height, step_sum, march.rows - m.row, complete);
+    out.template fill<WITH_DEPTH>(n, px, depth);
+    if (complete)
+        return true;
+    m.row += n;
+    m.ray_slope = march_slopes[m.row];
     return false;
 }
 
@@ -129,7 +149,8 @@ inline void start_column(column_state &m, int horizon, float ray_dx, float ray_d
     m.y = f.eye_y + (f.detail - 1) * ray_dy;
     m.ray_slope = horizon * f.height_step;
     m.ray_height = (1 - f.detail) * m.ray_slope + f.eye_height;
-    m.left = f.rows;
+    m.row = 0;
+    prepare_slopes(horizon);
 }
 
 // A plain column; returns the rows it painted.
@@ -138,8 +159,7 @@ inline int march_plain_column(OUT out, int horizon, float ray_dx, float ray_dy)
 {
     column_state m;
     start_column(m, horizon, ray_dx, ray_dy);
-    march_plain_steps<WITH_DEPTH, BY_MASK>(m, out, 0, march.plain_end);
-    return march.rows - m.left;
+    return march_plain_steps<WITH_DEPTH, BY_MASK>(m, out, 0, march.plain_end) ? march.rows : m.row;
 }
 
 // The four corner cells and weights of a band step at (x, y) by the rules of
@@ -220,10 +240,11 @@ inline int march_banded_column(OUT out, int horizon, float ray_dx, float ray_dy)
     const march_frame &f = march;
     column_state m;
     start_column(m, horizon, ray_dx, ray_dy);
-    if (!march_band_steps<WITH_DEPTH, BY_MASK>(m, out, 0, f.near_end, 8, march_weights_8) &&
-        !march_band_steps<WITH_DEPTH, BY_MASK>(m, out, f.near_end, f.middle_end, 4, march_weights_4))
+    const bool complete =
+        march_band_steps<WITH_DEPTH, BY_MASK>(m, out, 0, f.near_end, 8, march_weights_8) ||
+        march_band_steps<WITH_DEPTH, BY_MASK>(m, out, f.near_end, f.middle_end, 4, march_weights_4) ||
         march_plain_steps<WITH_DEPTH, BY_MASK>(m, out, f.middle_end, f.end);
-    return f.rows - m.left;
+    return complete ? f.rows : m.row;
 }
 
 inline frame_out frame_column(int c)

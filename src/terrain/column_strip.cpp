@@ -11,13 +11,17 @@ uint32_t *strip_rgb = nullptr;
 float *strip_depth = nullptr;
 size_t strip_stride = 0;
 int strip_rows[STRIP_COLUMNS];
+float *row_slopes = nullptr;
+unsigned strip_generation = 0;
 
 void release_strip()
 {
     delete[] strip_rgb;
     delete[] strip_depth;
+    delete[] row_slopes;
     strip_rgb = nullptr;
     strip_depth = nullptr;
+    row_slopes = nullptr;
     strip_stride = 0;
 }
 
@@ -26,13 +30,15 @@ void release_strip()
 void allocate_strip()
 {
     release_strip();
+    strip_generation++;
     if (view_width <= 0 || view_height <= 0)
         return;
     // Columns start on a cache line.
     strip_stride = (size_t(view_height) + 15) & ~size_t(15);
     strip_rgb = new (std::nothrow) uint32_t[strip_stride * STRIP_COLUMNS];
     strip_depth = new (std::nothrow) float[strip_stride * STRIP_COLUMNS];
-    if (!strip_rgb || !strip_depth)
+    row_slopes = new (std::nothrow) float[strip_stride];
+    if (!strip_rgb || !strip_depth || !row_slopes)
         storage_failed();
 }
 
@@ -64,6 +70,45 @@ static inline void flush_row_rgb(uint8_t *dst, const uint32_t *src, size_t strid
     }
 }
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// A whole strip row of STRIP_COLUMNS pixels whose frame bytes start on a
+// cache line: written with streaming stores, so the frame's lines are not
+// read in before they are overwritten.
+static inline bool flush_row_rgb_streamed(uint8_t *dst, const uint32_t *src, size_t stride, int n)
+{
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (n != STRIP_COLUMNS || (reinterpret_cast<uintptr_t>(dst) & 63) != 0)
+        return false;
+    alignas(64) uint8_t row[3 * STRIP_COLUMNS];
+    flush_row_rgb(row, src, stride, n);
+    for (int b = 0; b < 3 * STRIP_COLUMNS; b += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i *>(dst + b),
+                         _mm_load_si128(reinterpret_cast<const __m128i *>(row + b)));
+    return true;
+#else
+    (void)dst, (void)src, (void)stride, (void)n;
+    return false;
+#endif
+}
+
+static inline bool flush_row_depth_streamed(float *dst, const float *src, size_t stride, int n)
+{
+#if defined(__SSE2__)
+    if (n != STRIP_COLUMNS || (reinterpret_cast<uintptr_t>(dst) & 63) != 0)
+        return false;
+    for (int i = 0; i < STRIP_COLUMNS; i += 4)
+        _mm_stream_ps(dst + i, _mm_setr_ps(src[i * stride], src[(i + 1) * stride],
+                                           src[(i + 2) * stride], src[(i + 3) * stride]));
+    return true;
+#else
+    (void)dst, (void)src, (void)stride, (void)n;
+    return false;
+#endif
+}
+
 static inline void flush_row_depth(float *dst, const float *src, size_t stride, int n)
 {
     for (int i = 0; i < n; i++)
@@ -81,10 +126,18 @@ void flush_strip(int c0, int n, bool with_depth)
     }
     // Rows every column painted: whole strip rows.
     for (int r = 0; r < low; r++) {
-        flush_row_rgb(frame_rgb + 3 * (size_t(r) * w + size_t(c0)), strip_rgb + r, stride, n);
-        if (with_depth)
-            flush_row_depth(frame_depth + size_t(r) * w + size_t(c0), strip_depth + r, stride, n);
+        uint8_t *rgb_row = frame_rgb + 3 * (size_t(r) * w + size_t(c0));
+        if (!flush_row_rgb_streamed(rgb_row, strip_rgb + r, stride, n))
+            flush_row_rgb(rgb_row, strip_rgb + r, stride, n);
+        if (with_depth) {
+            float *depth_row = frame_depth + size_t(r) * w + size_t(c0);
+            if (!flush_row_depth_streamed(depth_row, strip_depth + r, stride, n))
+                flush_row_depth(depth_row, strip_depth + r, stride, n);
+        }
     }
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
     // The ragged top: pixel by pixel, each column to its own count.
     for (int r = low; r < high; r++)
         for (int i = 0; i < n; i++) {

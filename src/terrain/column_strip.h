@@ -7,7 +7,7 @@
 
 // Columns per strip: the strip (8 bytes a pixel) stays in the second-level
 // cache at any window height the viewer meets.
-constexpr int STRIP_COLUMNS = 32;
+constexpr int STRIP_COLUMNS = 64;
 
 // Pixels of strip column i start at i x strip_stride; a pixel is the three
 // colour bytes and one unused byte.
@@ -16,6 +16,11 @@ extern float *strip_depth;
 extern size_t strip_stride;
 // Rows each strip column painted, from row 0 up.
 extern int strip_rows[STRIP_COLUMNS];
+// One float per frame row: the float march's ray slope of each row.
+extern float *row_slopes;
+// Counts the allocations, so that what was kept in the old storage is known
+// to be gone even when the new storage has the same address.
+extern unsigned strip_generation;
 
 // Sized with the frame images (allocate_frame_images), released with them.
 void allocate_strip();
