@@ -192,9 +192,10 @@ TEST(resize_storm, hundreds_of_sizes_then_close_leave_nothing_behind)
     EXPECT_EQ(weight_table_8, nullptr);
     EXPECT_EQ(gl_context, nullptr);
     EXPECT_EQ(main_window, nullptr);
-    // The shell has deleted the context and destroyed the window.
+    // The shell has deleted the context and destroyed the window. SDL is
+    // left running: quitting it closes the display, Mesa then unloads its
+    // driver, and LeakSanitizer could no longer name the driver's frames.
     w = gl_test_window();
-    gl_test_close(w);
     std::system(("rm -rf '" + folder + "'").c_str());
 }
 
