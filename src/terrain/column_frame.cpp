@@ -1,7 +1,7 @@
 // The float program's frame renderer: the shared march values once per
 // frame, then every column marched into the strip and moved into the frame.
 #include "column_frame.h"
-#include "column_march.h"
+#include "column_lanes.h"
 #include <cstring>
 #include <vector>
 
@@ -120,16 +120,48 @@ void prepare_wrap()
     last_map_h = map_height;
 }
 
-template <bool WITH_DEPTH, bool BANDS, bool BY_MASK, class OUT>
-int march_column(OUT out, int horizon, float dx, float dy)
-{
-    return BANDS ? march_banded_column<WITH_DEPTH, BY_MASK>(out, horizon, dx, dy)
-                 : march_plain_column<WITH_DEPTH, BY_MASK>(out, horizon, dx, dy);
-}
-
-// Columns strip by strip, the ray steps added once per column.
+// Columns strip by strip, the ray steps added once per column: each group
+// of LANES columns through its bands one column at a time, then through
+// the plain steps together.
 template <bool WITH_DEPTH, bool BANDS, bool BY_MASK>
 void render_strips()
+{
+    const size_t stride = strip_stride;
+    const int j0 = BANDS ? march.middle_end : 0;
+    const int j1 = BANDS ? march.end : march.plain_end;
+    ray_step_t dx = first_ray_dx;
+    ray_step_t dy = first_ray_dy;
+    for (int c0 = 0; c0 < view_width; c0 += STRIP_COLUMNS) {
+        const int n = view_width - c0 < STRIP_COLUMNS ? view_width - c0 : STRIP_COLUMNS;
+        for (int i0 = 0; i0 < n; i0 += LANES) {
+            lane_group g;
+            for (int k = 0; k < LANES; k++) {
+                const int i = i0 + k < n ? i0 + k : i0;
+                g.out[k] = strip_out{strip_rgb + size_t(i) * stride, strip_depth + size_t(i) * stride};
+                start_column(g.m[k], horizon_row, dx, dy);
+                g.complete[k] = i0 + k >= n;
+                if (g.complete[k])
+                    continue;
+                if (BANDS)
+                    g.complete[k] =
+                        march_band_steps<WITH_DEPTH, BY_MASK>(g.m[k], g.out[k], 0, march.near_end, 8,
+                                                              march_weights_8) ||
+                        march_band_steps<WITH_DEPTH, BY_MASK>(g.m[k], g.out[k], march.near_end,
+                                                              march.middle_end, 4, march_weights_4);
+                dx = add_ray_step(dx, column_ray_ddx);
+                dy = add_ray_step(dy, column_ray_ddy);
+            }
+            march_lanes<WITH_DEPTH, BY_MASK>(g, j0, j1);
+            for (int k = 0; k < LANES && i0 + k < n; k++)
+                strip_rows[i0 + k] = g.complete[k] ? march.rows : g.m[k].row;
+        }
+        flush_strip(c0, n, WITH_DEPTH);
+    }
+}
+
+// The same one column at a time, where there are no lanes.
+template <bool WITH_DEPTH, bool BANDS, bool BY_MASK>
+void render_strips_by_column()
 {
     const size_t stride = strip_stride;
     ray_step_t dx = first_ray_dx;
@@ -138,7 +170,8 @@ void render_strips()
         const int n = view_width - c0 < STRIP_COLUMNS ? view_width - c0 : STRIP_COLUMNS;
         for (int i = 0; i < n; i++) {
             strip_out out{strip_rgb + size_t(i) * stride, strip_depth + size_t(i) * stride};
-            strip_rows[i] = march_column<WITH_DEPTH, BANDS, BY_MASK>(out, horizon_row, dx, dy);
+            strip_rows[i] = BANDS ? march_banded_column<WITH_DEPTH, BY_MASK>(out, horizon_row, dx, dy)
+                                  : march_plain_column<WITH_DEPTH, BY_MASK>(out, horizon_row, dx, dy);
             dx = add_ray_step(dx, column_ray_ddx);
             dy = add_ray_step(dy, column_ray_ddy);
         }
@@ -149,7 +182,10 @@ void render_strips()
 template <bool WITH_DEPTH, bool BANDS>
 void render_mode()
 {
-    if (march.wrap_by_mask)
+    if (!MARCH_HAS_LANES)
+        march.wrap_by_mask ? render_strips_by_column<WITH_DEPTH, BANDS, true>()
+                           : render_strips_by_column<WITH_DEPTH, BANDS, false>();
+    else if (march.wrap_by_mask)
         render_strips<WITH_DEPTH, BANDS, true>();
     else
         render_strips<WITH_DEPTH, BANDS, false>();

@@ -66,7 +66,7 @@ inline bool binade_of(float h, float s, binade &b)
 // Plain additions for the first rows: most steps paint only a few, and the
 // grid's set-up pays only on long runs. After a binade edge stopped the
 // grid, float additions carry the run over the edge before the next try.
-constexpr int PAINT_PLAIN_ROWS = 16;
+constexpr int PAINT_PLAIN_ROWS = 6;
 constexpr int PAINT_EDGE_ROWS = 4;
 
 // Where the grid count stopped: the ray height, the rows counted, and
