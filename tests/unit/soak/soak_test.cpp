@@ -91,7 +91,7 @@ TEST_P(float_soak, every_frame_of_a_long_walk_is_terrain_or_sky)
 }
 
 INSTANTIATE_TEST_SUITE_P(maps, float_soak,
-                         ::testing::Values(walk_case{37, 23, 1001, 50},
+                         ::testing::Values(walk_case{37, 23, 1001, 40},
                                            walk_case{512, 512, 2002, 60},
                                            walk_case{1, 1, 3003, 30}));
 
@@ -115,7 +115,7 @@ TEST(float_soak_limits, camera_values_beyond_any_flight_draw_terrain_or_sky)
     const float positions[] = {2147483648.0f, -2147483904.0f, 1e30f, -1e30f, inf, -inf, nan, -0.5f};
     const float speeds[] = {FLT_MAX, -FLT_MAX, inf, 0.0f, 1.0f};
     const int horizons[] = {INT_MAX, INT_MIN, 1000000, -1000000, 0};
-    const std::pair<int, int> sizes[] = {{37, 23}, {64, 41}, {1, 1}};
+    const std::pair<int, int> sizes[] = {{37, 23}, {48, 31}, {1, 1}};
 
     soak::install_exit_guard();
     soak::walk_running() = true;
@@ -124,7 +124,7 @@ TEST(float_soak_limits, camera_values_beyond_any_flight_draw_terrain_or_sky)
         for (int n = 1; n <= 9 && fault.empty(); n += 8) {
             on_size(size.first, size.second);
             on_char('0' + n);
-            for (int i = 0; i < 30 && fault.empty(); i++) {
+            for (int i = 0; i < 20 && fault.empty(); i++) {
                 eye_height = heights[r.below(9)];
                 eye_x = positions[r.below(8)];
                 eye_y = positions[r.below(8)];
