@@ -136,7 +136,7 @@ void render_strips()
         for (int i0 = 0; i0 < n; i0 += LANES) {
             lane_group g;
             for (int k = 0; k < LANES; k++) {
-                const int i = i0 + k < n ? i0 + k : i0;
+                const int i = i0 + k < n ? i0 + k : STRIP_COLUMNS;
                 g.out[k] = strip_out{strip_rgb + size_t(i) * stride, strip_depth + size_t(i) * stride};
                 start_column(g.m[k], horizon_row, dx, dy);
                 g.complete[k] = i0 + k >= n;

@@ -26,6 +26,19 @@ inline int log2_of(int n)
     return k;
 }
 
+inline __m128 select_ps(__m128 mask, __m128 a, __m128 b)
+{
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+// Lanes of bits as an all-ones mask.
+inline __m128 paint_mask(unsigned bits)
+{
+    const __m128i lane_bits = _mm_setr_epi32(1, 2, 4, 8);
+    const __m128i b = _mm_and_si128(_mm_set1_epi32(int(bits)), lane_bits);
+    return _mm_castsi128_ps(_mm_cmpeq_epi32(b, lane_bits));
+}
+
 // Plain steps j0 to j1 - 1 of the group. A lane whose top row is painted
 // stops painting; the others go on, and painting itself is done per lane.
 template <bool WITH_DEPTH, bool BY_MASK>
@@ -36,9 +49,14 @@ inline void march_lanes(lane_group &g, int j0, int j1)
     const float *sums = march_step_sums, *slopes = march_slopes, *depths = f.depths;
     const int rows = f.rows;
     alignas(16) float x[LANES], y[LANES], h[LANES], slope[LANES], dx[LANES], dy[LANES];
-    int row[LANES];
+    alignas(16) int row[LANES];
+    // Row 0 of each lane's strip column.
+    uint32_t *rgb_base[LANES];
+    float *depth_base[LANES];
     unsigned live = 0;
     for (int i = 0; i < LANES; i++) {
+        rgb_base[i] = g.out[i].rgb - g.m[i].row;
+        depth_base[i] = g.out[i].depth - g.m[i].row;
         x[i] = g.m[i].x;
         y[i] = g.m[i].y;
         dx[i] = g.m[i].dx;
@@ -90,31 +108,91 @@ inline void march_lanes(lane_group &g, int j0, int j1)
         unsigned paint = unsigned(_mm_movemask_ps(_mm_cmplt_ps(H, CH))) & live;
         if (!paint)
             continue;
-        _mm_store_ps(h, H);
-        _mm_store_ps(slope, SL);
-        alignas(16) float top[LANES];
-        _mm_store_ps(top, CH);
-        const float sum = sums[j];
-        const float depth = WITH_DEPTH ? depths[j] : 0.0f;
-        do {
-            const int i = __builtin_ctz(paint);
-            paint &= paint - 1;
-            bool complete;
-            const int n = count_paint(h[i], top[i], sum, rows - row[i], complete);
-            g.out[i].template fill<WITH_DEPTH>(n, march_palette[colours[cell[i]]], depth);
-            if (complete) {
-                live &= ~(1u << i);
-                g.complete[i] = true;
-            } else {
-                row[i] += n;
-                slope[i] = slopes[row[i]];
+        // The paint loops of the painting lanes, eight rows at a time for
+        // all four: the same float additions, tested in a row; each lane
+        // stops where its own loop would.
+        alignas(16) int px[LANES];
+        for (int i = 0; i < LANES; i++)
+            px[i] = int(march_palette[colours[cell[i]]]);
+        const __m128 SUM = _mm_set1_ps(sums[j]);
+        const __m128 DEPTH = _mm_set1_ps(WITH_DEPTH ? depths[j] : 0.0f);
+        __m128i ROW = _mm_load_si128(reinterpret_cast<const __m128i *>(row));
+        const __m128i ROWS = _mm_set1_epi32(rows), ONE = _mm_set1_epi32(1);
+        __m128i active = _mm_castps_si128(paint_mask(paint));
+        unsigned done_complete = 0;
+        for (;;) {
+            const __m128 H1 = _mm_add_ps(H, SUM), H2 = _mm_add_ps(H1, SUM), H3 = _mm_add_ps(H2, SUM),
+                         H4 = _mm_add_ps(H3, SUM), H5 = _mm_add_ps(H4, SUM), H6 = _mm_add_ps(H5, SUM),
+                         H7 = _mm_add_ps(H6, SUM), H8 = _mm_add_ps(H7, SUM);
+            const __m128 C1 = _mm_cmplt_ps(H1, CH), C2 = _mm_and_ps(C1, _mm_cmplt_ps(H2, CH)),
+                         C3 = _mm_and_ps(C2, _mm_cmplt_ps(H3, CH)),
+                         C4 = _mm_and_ps(C3, _mm_cmplt_ps(H4, CH)),
+                         C5 = _mm_and_ps(C4, _mm_cmplt_ps(H5, CH)),
+                         C6 = _mm_and_ps(C5, _mm_cmplt_ps(H6, CH)),
+                         C7 = _mm_and_ps(C6, _mm_cmplt_ps(H7, CH)),
+                         C8 = _mm_and_ps(C7, _mm_cmplt_ps(H8, CH));
+            // Rows this block paints before the run's end: 1 + the tests passed.
+            __m128i first_stop = ONE;
+            first_stop = _mm_sub_epi32(first_stop, _mm_castps_si128(C1));
+            first_stop = _mm_sub_epi32(first_stop, _mm_castps_si128(C2));
+            first_stop = _mm_sub_epi32(first_stop, _mm_castps_si128(C3));
+            first_stop = _mm_sub_epi32(first_stop, _mm_castps_si128(C4));
+            first_stop = _mm_sub_epi32(first_stop, _mm_castps_si128(C5));
+            first_stop = _mm_sub_epi32(first_stop, _mm_castps_si128(C6));
+            first_stop = _mm_sub_epi32(first_stop, _mm_castps_si128(C7));
+            const __m128i left = _mm_sub_epi32(ROWS, ROW);
+            // The top row comes first where fewer rows are left than the run.
+            const __m128i not_top = _mm_cmpgt_epi32(left, first_stop);
+            const __m128i complete = _mm_andnot_si128(not_top, active);
+            const __m128i count = _mm_or_si128(_mm_and_si128(not_top, first_stop),
+                                               _mm_andnot_si128(not_top, left));
+            // Eight pixels from each lane's current row: what lies above the
+            // run is on rows not painted yet, or on the spare ones.
+            alignas(16) int at[LANES];
+            _mm_store_si128(reinterpret_cast<__m128i *>(at), ROW);
+            for (int i = 0; i < LANES; i++) {
+                const __m128i c = _mm_set1_epi32(px[i]);
+                uint32_t *q = rgb_base[i] + at[i];
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(q), c);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(q + 4), c);
+                if (WITH_DEPTH) {
+                    float *d = depth_base[i] + at[i];
+                    _mm_storeu_ps(d, DEPTH);
+                    _mm_storeu_ps(d + 4, DEPTH);
+                }
             }
-        } while (paint);
-        H = _mm_load_ps(h);
+            ROW = _mm_add_epi32(ROW, _mm_and_si128(active, count));
+            // The height the loop stops at: H of the first failed test.
+            __m128 stop = H1;
+            stop = select_ps(C1, H2, stop);
+            stop = select_ps(C2, H3, stop);
+            stop = select_ps(C3, H4, stop);
+            stop = select_ps(C4, H5, stop);
+            stop = select_ps(C5, H6, stop);
+            stop = select_ps(C6, H7, stop);
+            stop = select_ps(C7, H8, stop);
+            const __m128i go_on = _mm_and_si128(_mm_and_si128(active, _mm_castps_si128(C8)), not_top);
+            H = select_ps(_mm_castsi128_ps(_mm_andnot_si128(go_on, active)), stop, H);
+            H = select_ps(_mm_castsi128_ps(go_on), H8, H);
+            done_complete |= unsigned(_mm_movemask_ps(_mm_castsi128_ps(complete)));
+            active = go_on;
+            if (!_mm_movemask_ps(_mm_castsi128_ps(active)))
+                break;
+        }
+        _mm_store_si128(reinterpret_cast<__m128i *>(row), ROW);
+        live &= ~done_complete;
+        for (int i = 0; i < LANES; i++) {
+            if (done_complete >> i & 1)
+                g.complete[i] = true;
+            slope[i] = slopes[row[i] < rows ? row[i] : 0];
+        }
         SL = _mm_load_ps(slope);
     }
-    for (int i = 0; i < LANES; i++)
+    for (int i = 0; i < LANES; i++) {
         g.m[i].row = row[i];
+        g.out[i].rgb = rgb_base[i] + row[i];
+        g.out[i].depth = depth_base[i] + row[i];
+    }
 }
 #else
 constexpr bool MARCH_HAS_LANES = false;

@@ -52,20 +52,27 @@ void prepare_slopes(int horizon);
 
 // Output of one column: the strip (unit stride, packed pixels) or the frame
 // images themselves (row stride).
+// A strip column has STRIP_SLACK spare pixels above its top row: a short
+// run is written as whole blocks of 8, whose excess lies on rows not yet
+// painted (or on the spare ones) and is never moved into the frame.
 struct strip_out {
     uint32_t *__restrict rgb;
     float *__restrict depth;
     template <bool WITH_DEPTH>
     void fill(int n, uint32_t px, float d)
     {
-        for (int i = 0; i < n; i++)
-            rgb[i] = px;
+        int i = 0;
+        do {
+            for (int k = 0; k < 8; k++)
+                rgb[i + k] = px;
+            if (WITH_DEPTH)
+                for (int k = 0; k < 8; k++)
+                    depth[i + k] = d;
+            i += 8;
+        } while (i < n);
         rgb += n;
-        if (WITH_DEPTH) {
-            for (int i = 0; i < n; i++)
-                depth[i] = d;
+        if (WITH_DEPTH)
             depth += n;
-        }
     }
 };
 
@@ -105,9 +112,9 @@ inline bool paint_rows(column_state &m, OUT &out, float cell_height, float step_
     bool complete;
     const int n = count_paint(m.ray_height, cell_height, step_sum, march.rows - m.row, complete);
     out.template fill<WITH_DEPTH>(n, px, depth);
+    m.row += n;
     if (complete)
         return true;
-    m.row += n;
     m.ray_slope = march_slopes[m.row];
     return false;
 }

@@ -34,9 +34,9 @@ void allocate_strip()
     if (view_width <= 0 || view_height <= 0)
         return;
     // Columns start on a cache line.
-    strip_stride = (size_t(view_height) + 15) & ~size_t(15);
-    strip_rgb = new (std::nothrow) uint32_t[strip_stride * STRIP_COLUMNS];
-    strip_depth = new (std::nothrow) float[strip_stride * STRIP_COLUMNS];
+    strip_stride = (size_t(view_height) + STRIP_SLACK + 15) & ~size_t(15);
+    strip_rgb = new (std::nothrow) uint32_t[strip_stride * (STRIP_COLUMNS + 1)];
+    strip_depth = new (std::nothrow) float[strip_stride * (STRIP_COLUMNS + 1)];
     row_slopes = new (std::nothrow) float[strip_stride];
     if (!strip_rgb || !strip_depth || !row_slopes)
         storage_failed();

@@ -10,7 +10,10 @@
 constexpr int STRIP_COLUMNS = 64;
 
 // Pixels of strip column i start at i x strip_stride; a pixel is the three
-// colour bytes and one unused byte.
+// colour bytes and one unused byte. Each column has at least STRIP_SLACK
+// spare pixels above the frame's top row. Column STRIP_COLUMNS is scratch,
+// written by marches that belong to no frame column.
+constexpr size_t STRIP_SLACK = 8;
 extern uint32_t *strip_rgb;
 extern float *strip_depth;
 extern size_t strip_stride;

@@ -124,6 +124,20 @@ struct grid_count {
     float height = h;
     int n = 0, next_try = PAINT_PLAIN_ROWS;
     complete = false;
+    if (left > 4) {
+        // The first four additions without a branch between them: most
+        // runs end within them.
+        const float h1 = height + s, h2 = h1 + s, h3 = h2 + s, h4 = h3 + s;
+        const int c1 = h1 < top, c2 = c1 & (h2 < top), c3 = c2 & (h3 < top), c4 = c3 & (h4 < top);
+        if (!c4) {
+            n = 1 + c1 + c2 + c3;
+            const float ends[4] = {h1, h2, h3, h4};
+            h = ends[n - 1];
+            return n;
+        }
+        n = 4;
+        height = h4;
+    }
     for (;;) {
         if (++n == left) {
             complete = true;

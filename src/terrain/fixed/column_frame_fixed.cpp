@@ -119,7 +119,7 @@ void render_terrain(bool with_depth, bool bilinear)
         return;
     if (bilinear && (!weight_table_8 || !weight_table_4))
         return;
-    if (!strip_rgb || strip_stride < size_t(view_height)) {
+    if (!strip_rgb || strip_stride < size_t(view_height) + STRIP_SLACK) {
         // No strip of this height: the column renderers write the frame.
         void (*render)(int, int, ray_step_t, ray_step_t) =
             with_depth ? (bilinear ? render_column_bilinear_depth : render_column_depth)
