@@ -137,7 +137,9 @@ void render_strips()
             lane_group g;
             for (int k = 0; k < LANES; k++) {
                 const int i = i0 + k < n ? i0 + k : STRIP_COLUMNS;
-                g.out[k] = strip_out{strip_rgb + size_t(i) * stride, strip_depth + size_t(i) * stride};
+                g.rgb0[k] = strip_rgb + size_t(i) * stride;
+                g.depth0[k] = strip_depth + size_t(i) * stride;
+                g.out[k] = strip_out{g.rgb0[k], g.depth0[k]};
                 start_column(g.m[k], horizon_row, dx, dy);
                 g.complete[k] = i0 + k >= n;
                 if (g.complete[k])

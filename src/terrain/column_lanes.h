@@ -13,6 +13,8 @@ struct lane_group {
     column_state m[LANES];
     strip_out out[LANES];
     bool complete[LANES];
+    uint32_t *rgb0[LANES];  // row 0 of each lane's strip column
+    float *depth0[LANES];
 };
 
 #if defined(__SSE2__)
@@ -55,8 +57,8 @@ inline void march_lanes(lane_group &g, int j0, int j1)
     float *depth_base[LANES];
     unsigned live = 0;
     for (int i = 0; i < LANES; i++) {
-        rgb_base[i] = g.out[i].rgb - g.m[i].row;
-        depth_base[i] = g.out[i].depth - g.m[i].row;
+        rgb_base[i] = g.rgb0[i];
+        depth_base[i] = g.depth0[i];
         x[i] = g.m[i].x;
         y[i] = g.m[i].y;
         dx[i] = g.m[i].dx;

@@ -70,43 +70,43 @@ static inline void flush_row_rgb(uint8_t *dst, const uint32_t *src, size_t strid
     }
 }
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-// A whole strip row of STRIP_COLUMNS pixels whose frame bytes start on a
-// cache line: written with streaming stores, so the frame's lines are not
-// read in before they are overwritten.
-static inline bool flush_row_rgb_streamed(uint8_t *dst, const uint32_t *src, size_t stride, int n)
+// A row of the ragged top: pixel i is moved where row r lies below column
+// i's count and left as it is elsewhere, without a branch per pixel.
+static inline void flush_row_rgb_masked(uint8_t *dst, const uint32_t *src, size_t stride, int n,
+                                        int r, const int *counts)
 {
-#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    if (n != STRIP_COLUMNS || (reinterpret_cast<uintptr_t>(dst) & 63) != 0)
-        return false;
-    alignas(64) uint8_t row[3 * STRIP_COLUMNS];
-    flush_row_rgb(row, src, stride, n);
-    for (int b = 0; b < 3 * STRIP_COLUMNS; b += 16)
-        _mm_stream_si128(reinterpret_cast<__m128i *>(dst + b),
-                         _mm_load_si128(reinterpret_cast<const __m128i *>(row + b)));
-    return true;
-#else
-    (void)dst, (void)src, (void)stride, (void)n;
-    return false;
+    int i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    for (; i + 4 <= n; i += 4) {
+        const uint32_t p0 = src[0], p1 = src[stride], p2 = src[2 * stride], p3 = src[3 * stride];
+        const uint32_t m0 = 0u - uint32_t(r < counts[i]), m1 = 0u - uint32_t(r < counts[i + 1]),
+                       m2 = 0u - uint32_t(r < counts[i + 2]), m3 = 0u - uint32_t(r < counts[i + 3]);
+        const uint32_t w[3] = {(p0 & 0xFFFFFFu) | p1 << 24, (p1 >> 8 & 0xFFFFu) | p2 << 16,
+                               (p2 >> 16 & 0xFFu) | p3 << 8};
+        const uint32_t m[3] = {(m0 & 0xFFFFFFu) | m1 << 24, (m1 >> 8 & 0xFFFFu) | m2 << 16,
+                               (m2 >> 16 & 0xFFu) | m3 << 8};
+        uint32_t old[3];
+        std::memcpy(old, dst, 12);
+        for (int k = 0; k < 3; k++)
+            old[k] = (w[k] & m[k]) | (old[k] & ~m[k]);
+        std::memcpy(dst, old, 12);
+        dst += 12;
+        src += 4 * stride;
+    }
 #endif
+    for (; i < n; i++) {
+        if (r < counts[i])
+            put_rgb(dst, *src);
+        dst += 3;
+        src += stride;
+    }
 }
 
-static inline bool flush_row_depth_streamed(float *dst, const float *src, size_t stride, int n)
+static inline void flush_row_depth_masked(float *dst, const float *src, size_t stride, int n, int r,
+                                          const int *counts)
 {
-#if defined(__SSE2__)
-    if (n != STRIP_COLUMNS || (reinterpret_cast<uintptr_t>(dst) & 63) != 0)
-        return false;
-    for (int i = 0; i < STRIP_COLUMNS; i += 4)
-        _mm_stream_ps(dst + i, _mm_setr_ps(src[i * stride], src[(i + 1) * stride],
-                                           src[(i + 2) * stride], src[(i + 3) * stride]));
-    return true;
-#else
-    (void)dst, (void)src, (void)stride, (void)n;
-    return false;
-#endif
+    for (int i = 0; i < n; i++)
+        dst[i] = r < counts[i] ? src[i * stride] : dst[i];
 }
 
 static inline void flush_row_depth(float *dst, const float *src, size_t stride, int n)
@@ -126,26 +126,16 @@ void flush_strip(int c0, int n, bool with_depth)
     }
     // Rows every column painted: whole strip rows.
     for (int r = 0; r < low; r++) {
-        uint8_t *rgb_row = frame_rgb + 3 * (size_t(r) * w + size_t(c0));
-        if (!flush_row_rgb_streamed(rgb_row, strip_rgb + r, stride, n))
-            flush_row_rgb(rgb_row, strip_rgb + r, stride, n);
-        if (with_depth) {
-            float *depth_row = frame_depth + size_t(r) * w + size_t(c0);
-            if (!flush_row_depth_streamed(depth_row, strip_depth + r, stride, n))
-                flush_row_depth(depth_row, strip_depth + r, stride, n);
-        }
+        flush_row_rgb(frame_rgb + 3 * (size_t(r) * w + size_t(c0)), strip_rgb + r, stride, n);
+        if (with_depth)
+            flush_row_depth(frame_depth + size_t(r) * w + size_t(c0), strip_depth + r, stride, n);
     }
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
-    // The ragged top: pixel by pixel, each column to its own count.
-    for (int r = low; r < high; r++)
-        for (int i = 0; i < n; i++) {
-            if (r >= strip_rows[i])
-                continue;
-            const size_t at = size_t(r) * w + size_t(c0 + i);
-            put_rgb(frame_rgb + 3 * at, strip_rgb[size_t(i) * stride + size_t(r)]);
-            if (with_depth)
-                frame_depth[at] = strip_depth[size_t(i) * stride + size_t(r)];
-        }
+    // The ragged top: each column to its own count.
+    for (int r = low; r < high; r++) {
+        flush_row_rgb_masked(frame_rgb + 3 * (size_t(r) * w + size_t(c0)), strip_rgb + r, stride, n,
+                             r, strip_rows);
+        if (with_depth)
+            flush_row_depth_masked(frame_depth + size_t(r) * w + size_t(c0), strip_depth + r, stride,
+                                   n, r, strip_rows);
+    }
 }

@@ -1,7 +1,7 @@
 // The fixed-point frame renderer: the shared march values once per frame,
 // then every column marched into the strip and moved into the frame.
 #include "../column_frame.h"
-#include "march_fixed.h"
+#include "march_lanes_fixed.h"
 #include <cstring>
 
 march_frame march;
@@ -76,7 +76,7 @@ void copy_weights(float *to, float **table, int n)
 }
 
 template <bool WITH_DEPTH, bool BANDS>
-void render_strips()
+void render_strips_by_column()
 {
     const size_t stride = strip_stride;
     ray_step_t dx = first_ray_dx;
@@ -92,6 +92,55 @@ void render_strips()
         }
         flush_strip(c0, n, WITH_DEPTH);
     }
+}
+
+// Each group of LANES columns through its bands one column at a time, then
+// through the plain steps together.
+template <bool WITH_DEPTH, bool BANDS>
+void render_strips()
+{
+    const size_t stride = strip_stride;
+    const int j0 = BANDS ? march.middle_end : 0;
+    const int j1 = BANDS ? march.end : march.plain_end;
+    ray_step_t dx = first_ray_dx;
+    ray_step_t dy = first_ray_dy;
+    for (int c0 = 0; c0 < view_width; c0 += STRIP_COLUMNS) {
+        const int n = view_width - c0 < STRIP_COLUMNS ? view_width - c0 : STRIP_COLUMNS;
+        for (int i0 = 0; i0 < n; i0 += LANES) {
+            lane_group g;
+            for (int k = 0; k < LANES; k++) {
+                const int i = i0 + k < n ? i0 + k : STRIP_COLUMNS;
+                g.rgb0[k] = strip_rgb + size_t(i) * stride;
+                g.depth0[k] = strip_depth + size_t(i) * stride;
+                g.out[k] = strip_out{g.rgb0[k], g.depth0[k]};
+                start_column(g.m[k], horizon_row, dx, dy);
+                g.complete[k] = i0 + k >= n;
+                if (g.complete[k])
+                    continue;
+                if (BANDS)
+                    g.complete[k] =
+                        march_band_steps<WITH_DEPTH>(g.m[k], g.out[k], 0, march.near_end, 3,
+                                                     march_weights_8) ||
+                        march_band_steps<WITH_DEPTH>(g.m[k], g.out[k], march.near_end,
+                                                     march.middle_end, 2, march_weights_4);
+                dx = add_ray_step(dx, column_ray_ddx);
+                dy = add_ray_step(dy, column_ray_ddy);
+            }
+            march_lanes<WITH_DEPTH>(g, horizon_row, j0, j1);
+            for (int k = 0; k < LANES && i0 + k < n; k++)
+                strip_rows[i0 + k] = g.complete[k] ? march.rows : march.rows - g.m[k].left;
+        }
+        flush_strip(c0, n, WITH_DEPTH);
+    }
+}
+
+template <bool WITH_DEPTH, bool BANDS>
+void render_mode()
+{
+    if (MARCH_HAS_LANES && lanes_fit(horizon_row))
+        render_strips<WITH_DEPTH, BANDS>();
+    else
+        render_strips_by_column<WITH_DEPTH, BANDS>();
 }
 
 }  // namespace
@@ -134,7 +183,7 @@ void render_terrain(bool with_depth, bool bilinear)
     }
     prepare_march();
     if (with_depth)
-        bilinear ? render_strips<true, true>() : render_strips<true, false>();
+        bilinear ? render_mode<true, true>() : render_mode<true, false>();
     else
-        bilinear ? render_strips<false, true>() : render_strips<false, false>();
+        bilinear ? render_mode<false, true>() : render_mode<false, false>();
 }

@@ -123,6 +123,12 @@ void walk(std::mt19937 &rng)
     } else if (action < 65) {
         horizon_row = rng() % 3 ? horizon_row + (rng() % 2 ? 5 : -5) : far_horizon(rng);
         settle_horizon();
+    } else if (action < 69) {
+        // Row 0's ray level at a whole eye height: it meets cells of that
+        // height exactly, which must not paint.
+        horizon_row = 0;
+        eye_height = float(40 + rng() % 160);
+        settle_horizon();
     } else if (action < 74) {
         set_detail(int(1 + rng() % 9));
     } else if (action < 79) {

@@ -89,6 +89,12 @@ void walk(std::mt19937 &rng)
     } else if (action < 72) {
         horizon_row = rng() % 3 ? horizon_row + (rng() % 2 ? 5 : -5) : far_horizon(rng);
         settle_horizon();
+    } else if (action < 75) {
+        // Row 0's ray level at the eye: it meets cells of that height
+        // exactly, which must not paint.
+        horizon_row = 0;
+        eye_height = int(40 + rng() % 160);
+        settle_horizon();
     } else if (action < 78) {
         const int speeds[] = {0, 256, 32, -96, 4096, 1};
         speed = pick(rng, speeds);
