@@ -103,6 +103,12 @@ struct column_state {
     int row;  // lowest row not yet painted
 };
 
+template <bool WITH_DEPTH, bool BY_MASK, class OUT>
+inline bool march_plain_steps(column_state &state, OUT &output, int j0, int j1);
+template <bool WITH_DEPTH, bool BY_MASK, class OUT>
+inline bool march_band_steps(column_state &state, OUT &output, int j0, int j1, int n,
+                             const float *weights);
+
 // One painting step: the rows from the current one up that the terrain
 // covers, in one colour (and depth); true when the top row was written.
 template <bool WITH_DEPTH, class OUT>
@@ -121,7 +127,7 @@ inline bool paint_rows(column_state &m, OUT &out, float cell_height, float step_
 
 // The plain steps j0 to j1 - 1; true when the column is complete.
 template <bool WITH_DEPTH, bool BY_MASK, class OUT>
-inline bool march_plain_steps(column_state &m, OUT &out, int j0, int j1)
+[[gnu::always_inline]] inline bool march_plain_steps_in(column_state &m, OUT &out, int j0, int j1)
 {
     const march_frame &f = march;
     const uint8_t *heights = f.heights, *colours = f.colours;
@@ -176,7 +182,7 @@ void band_sample_exact(float x, float y, int n, const float *weights, int cells[
 // The band steps j0 to j1 - 1 with N = n levels and that band's weights:
 // height and colour blended from the four cells around the ray.
 template <bool WITH_DEPTH, bool BY_MASK, class OUT>
-inline bool march_band_steps(column_state &m, OUT &out, int j0, int j1, int n, const float *weights)
+[[gnu::always_inline]] inline bool march_band_steps_in(column_state &m, OUT &out, int j0, int j1, int n, const float *weights)
 {
     const march_frame &f = march;
     const uint8_t *heights = f.heights, *colours = f.colours;
@@ -258,4 +264,29 @@ inline frame_out frame_column(int c)
 {
     return frame_out{frame_rgb + 3 * size_t(c), frame_depth + size_t(c), 3 * ptrdiff_t(view_width),
                      ptrdiff_t(view_width)};
+}
+
+// The column's state in locals for the loops (a caller's state may live in
+// memory, as in the lane groups), written back when they end.
+template <bool WITH_DEPTH, bool BY_MASK, class OUT>
+inline bool march_band_steps(column_state &state, OUT &output, int j0, int j1, int n,
+                             const float *weights)
+{
+    column_state m = state;
+    OUT out = output;
+    const bool complete = march_band_steps_in<WITH_DEPTH, BY_MASK>(m, out, j0, j1, n, weights);
+    state = m;
+    output = out;
+    return complete;
+}
+
+template <bool WITH_DEPTH, bool BY_MASK, class OUT>
+inline bool march_plain_steps(column_state &state, OUT &output, int j0, int j1)
+{
+    column_state m = state;
+    OUT out = output;
+    const bool complete = march_plain_steps_in<WITH_DEPTH, BY_MASK>(m, out, j0, j1);
+    state = m;
+    output = out;
+    return complete;
 }

@@ -88,6 +88,12 @@ inline void start_column(column_state &m, int horizon, ray_step_t ray_dx, ray_st
     m.left = march.rows;
 }
 
+template <bool WITH_DEPTH, class OUT>
+inline bool march_plain_steps(column_state &state, OUT &output, int j0, int j1);
+template <bool WITH_DEPTH, class OUT>
+inline bool march_band_steps(column_state &state, OUT &output, int j0, int j1, int counter,
+                             const float *weights);
+
 // Paints rows upward while the terrain stands above the row's ray; true when
 // the top row has been written and the column is complete.
 template <bool WITH_DEPTH, class OUT>
@@ -110,7 +116,7 @@ inline bool paint_rows(column_state &m, OUT &out, int32_t cell_height, int32_t s
 
 // Plain steps j0 to j1 - 1: adds, shifts and one load per step.
 template <bool WITH_DEPTH, class OUT>
-inline bool march_plain_steps(column_state &m, OUT &out, int j0, int j1)
+[[gnu::always_inline]] inline bool march_plain_steps_in(column_state &m, OUT &out, int j0, int j1)
 {
     const int32_t *heights = march.heights;
     const uint8_t *colours = march.colours;
@@ -146,7 +152,7 @@ inline uint8_t blended_channel(float v)
 // Band steps j0 to j1 - 1 with N = 1 << counter levels: the level is the top
 // bits of the 23-bit fraction, measured from the cell below.
 template <bool WITH_DEPTH, class OUT>
-inline bool march_band_steps(column_state &m, OUT &out, int j0, int j1, int counter,
+[[gnu::always_inline]] inline bool march_band_steps_in(column_state &m, OUT &out, int j0, int j1, int counter,
                              const float *weights)
 {
     const int32_t *heights = march.heights;
@@ -204,4 +210,29 @@ inline int march_banded_column(OUT out, int horizon, ray_step_t ray_dx, ray_step
         !march_band_steps<WITH_DEPTH>(m, out, march.near_end, march.middle_end, 2, march_weights_4))
         march_plain_steps<WITH_DEPTH>(m, out, march.middle_end, march.end);
     return march.rows - m.left;
+}
+
+// The column's state in locals for the loops (a caller's state may live in
+// memory, as in the lane groups), written back when they end.
+template <bool WITH_DEPTH, class OUT>
+inline bool march_band_steps(column_state &state, OUT &output, int j0, int j1, int counter,
+                             const float *weights)
+{
+    column_state m = state;
+    OUT out = output;
+    const bool complete = march_band_steps_in<WITH_DEPTH>(m, out, j0, j1, counter, weights);
+    state = m;
+    output = out;
+    return complete;
+}
+
+template <bool WITH_DEPTH, class OUT>
+inline bool march_plain_steps(column_state &state, OUT &output, int j0, int j1)
+{
+    column_state m = state;
+    OUT out = output;
+    const bool complete = march_plain_steps_in<WITH_DEPTH>(m, out, j0, j1);
+    state = m;
+    output = out;
+    return complete;
 }
