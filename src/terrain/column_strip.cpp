@@ -124,8 +124,22 @@ void flush_strip(int c0, int n, bool with_depth)
         low = std::min(low, strip_rows[i]);
         high = std::max(high, strip_rows[i]);
     }
-    // Rows every column painted: whole strip rows.
+    // Rows every column painted: whole strip rows. The frame's rows lie far
+    // apart; their lines are asked for a few rows ahead of the writes.
+    constexpr int AHEAD = 8;
     for (int r = 0; r < low; r++) {
+        if (r + AHEAD < high) {
+            const uint8_t *next = frame_rgb + 3 * (size_t(r + AHEAD) * w + size_t(c0));
+            for (int b = 0; b < 3 * n; b += 64)
+                __builtin_prefetch(next + b, 1);
+            __builtin_prefetch(next + 3 * n - 1, 1);
+            if (with_depth) {
+                const float *d = frame_depth + size_t(r + AHEAD) * w + size_t(c0);
+                for (int b = 0; b < n; b += 16)
+                    __builtin_prefetch(d + b, 1);
+                __builtin_prefetch(d + n - 1, 1);
+            }
+        }
         flush_row_rgb(frame_rgb + 3 * (size_t(r) * w + size_t(c0)), strip_rgb + r, stride, n);
         if (with_depth)
             flush_row_depth(frame_depth + size_t(r) * w + size_t(c0), strip_depth + r, stride, n);
