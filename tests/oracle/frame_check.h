@@ -116,3 +116,25 @@ inline std::string check_frame(std::mt19937 &rng, bool with_depth, bool bilinear
     }
     return "";
 }
+
+extern long allocation_count;
+
+// Heap allocations made by n frames of composition in every mode while the
+// camera turns, flies and tilts: the frame renderers keep all they need
+// from the view set-up.
+inline long allocations_in_frames(int n)
+{
+    compose_frame();  // the first frame after a set-up may fill its tables
+    const long before = allocation_count;
+    for (int f = 0; f < n; f++) {
+        heading = (heading + 32) & 4095;
+        update_heading();
+        eye_x = advance_position(eye_x, speed, dir_x);
+        horizon_row += f % 2 ? 3 : -2;
+        update_horizon();
+        overlay_mode = f & 1;
+        bilinear_mode = f >> 1 & 1;
+        compose_frame();
+    }
+    return allocation_count - before;
+}

@@ -221,4 +221,16 @@ TEST(RendererIdentity, MapIndexMatchesTheOracle)
     map_width = map_height = 0;
 }
 
+TEST(RendererIdentity, FramesAllocateNothing)
+{
+    std::mt19937 rng(9u);
+    start_segment(rng);
+    view_width = 641;
+    view_height = 359;
+    view_resize();
+    update_heading();
+    EXPECT_EQ(allocations_in_frames(12), 0);
+    release_buffers();
+}
+
 }  // namespace

@@ -157,4 +157,16 @@ TEST(FixedRendererIdentity, MapIndexMatchesTheOracle)
     }
 }
 
+TEST(FixedRendererIdentity, FramesAllocateNothing)
+{
+    std::mt19937 rng(9u);
+    start_segment(rng);
+    view_width = 641;
+    view_height = 359;
+    view_resize();
+    update_heading();
+    EXPECT_EQ(allocations_in_frames(12), 0);
+    release_buffers();
+}
+
 }  // namespace
