@@ -103,7 +103,26 @@ void check_window_size()
                      view_width, view_height);
 }
 
-void run_frames(benchmark::State &state, int width, int height, int bilinear, bool whole)
+// The uploads of view k and the objects as composition draws them after
+// the uploads, without the terrain: what the frame costs beyond the terrain.
+void uploads_and_objects(int k)
+{
+    uploads_alone(k);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(frustum_matrix);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const double ex = eye_x, ey = eye_y, ez = eye_height * height_scale;
+    gluLookAt(ex, ey, ez, ex + dir_x, ey + dir_y, ez, 0, 0, 1);
+    glScaled(1, 1, height_scale);
+    draw_scene();
+}
+
+enum gl_case { CASE_UPLOADS, CASE_OBJECTS, CASE_FRAME };
+
+void run_frames(benchmark::State &state, int width, int height, int bilinear, gl_case what)
 {
     open_view(width, height);
     bilinear_mode = bilinear;
@@ -112,12 +131,13 @@ void run_frames(benchmark::State &state, int width, int height, int bilinear, bo
     check_window_size();
     for (auto _ : state) {
         for (int k = 0; k < BENCH_CAMERAS; k++) {
-            if (whole) {
-                set_camera(k);
+            set_camera(k);
+            if (what == CASE_FRAME)
                 compose_frame();
-            } else {
+            else if (what == CASE_OBJECTS)
+                uploads_and_objects(k);
+            else
                 uploads_alone(k);
-            }
             glFinish();
         }
     }
@@ -133,11 +153,11 @@ int main(int argc, char **argv)
     } sizes[] = {{640, 480}, {1920, 1080}};
     for (auto s : sizes)
         for (int bilinear : {0, 1})
-            for (bool whole : {false, true}) {
+            for (gl_case what : {CASE_UPLOADS, CASE_OBJECTS, CASE_FRAME}) {
+                const char *names[] = {"uploads", "objects", "frame"};
                 const std::string name = "gl/" + std::to_string(s.w) + "x" + std::to_string(s.h) +
-                                         (bilinear ? "/bilinear_depth/" : "/depth/") +
-                                         (whole ? "frame" : "uploads");
-                benchmark::RegisterBenchmark(name.c_str(), run_frames, s.w, s.h, bilinear, whole)
+                                         (bilinear ? "/bilinear_depth/" : "/depth/") + names[what];
+                benchmark::RegisterBenchmark(name.c_str(), run_frames, s.w, s.h, bilinear, what)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
             }
@@ -147,6 +167,8 @@ int main(int argc, char **argv)
     ratio_reporter reporter(true);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratios("uploads", "frame", "whole frame against the two uploads alone");
+    reporter.print_ratios("uploads", "objects",
+                          "uploads and objects without the terrain, against the uploads alone");
     if (window.window) {
         release_buffers();
         gl_test_close(window);
