@@ -3,6 +3,7 @@
 #pragma once
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <unistd.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,7 +17,12 @@ class ratio_reporter : public benchmark::ConsoleReporter {
 public:
     // CPU time for the single-threaded renderers; wall time where OpenGL
     // works on threads of its own.
-    explicit ratio_reporter(bool real_time) : use_real_time(real_time) {}
+    // Colours only on a terminal, so that logs stay plain text.
+    explicit ratio_reporter(bool real_time)
+        : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular),
+          use_real_time(real_time)
+    {
+    }
 
     std::map<std::string, bench_result> results;
     std::vector<std::string> order;

@@ -2,6 +2,8 @@
 // frame, then every column marched into the strip and moved into the frame.
 #include "column_frame.h"
 #include "column_lanes.h"
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -123,7 +125,7 @@ void prepare_wrap()
 // Columns strip by strip, the ray steps added once per column: each group
 // of LANES columns through its bands one column at a time, then through
 // the plain steps together.
-template <bool WITH_DEPTH, bool BANDS, bool BY_MASK>
+template <bool WITH_DEPTH, bool BANDS, bool BY_MASK, bool CHECKED>
 void render_strips()
 {
     const size_t stride = strip_stride;
@@ -153,7 +155,7 @@ void render_strips()
                 dx = add_ray_step(dx, column_ray_ddx);
                 dy = add_ray_step(dy, column_ray_ddy);
             }
-            march_lanes<WITH_DEPTH, BY_MASK>(g, j0, j1);
+            march_lanes<WITH_DEPTH, BY_MASK, CHECKED>(g, j0, j1);
             for (int k = 0; k < LANES && i0 + k < n; k++)
                 strip_rows[i0 + k] = g.complete[k] ? march.rows : g.m[k].row;
         }
@@ -181,16 +183,38 @@ void render_strips_by_column()
     }
 }
 
+// True when no ray of the frame can leave int range: each starts detail - 1
+// steps out and takes at most 256 x detail steps, none longer than the
+// longest column step; the sums' rounding is far below the margin to 2^31.
+bool rays_stay_in_range()
+{
+    float dx = first_ray_dx, dy = first_ray_dy;
+    double longest_x = 0, longest_y = 0;
+    for (int c = 0; c < view_width; c++) {
+        longest_x = std::max(longest_x, std::fabs(double(dx)));
+        longest_y = std::max(longest_y, std::fabs(double(dy)));
+        dx = add_ray_step(dx, column_ray_ddx);
+        dy = add_ray_step(dy, column_ray_ddy);
+    }
+    const double reach = double(march.detail) + 256.0 * march.detail;
+    const double limit = 1073741824.0;
+    return std::fabs(double(march.eye_x)) + reach * longest_x < limit &&
+           std::fabs(double(march.eye_y)) + reach * longest_y < limit;
+}
+
 template <bool WITH_DEPTH, bool BANDS>
 void render_mode()
 {
     if (!MARCH_HAS_LANES)
         march.wrap_by_mask ? render_strips_by_column<WITH_DEPTH, BANDS, true>()
                            : render_strips_by_column<WITH_DEPTH, BANDS, false>();
+    else if (!rays_stay_in_range())
+        march.wrap_by_mask ? render_strips<WITH_DEPTH, BANDS, true, true>()
+                           : render_strips<WITH_DEPTH, BANDS, false, true>();
     else if (march.wrap_by_mask)
-        render_strips<WITH_DEPTH, BANDS, true>();
+        render_strips<WITH_DEPTH, BANDS, true, false>();
     else
-        render_strips<WITH_DEPTH, BANDS, false>();
+        render_strips<WITH_DEPTH, BANDS, false, false>();
 }
 
 struct slope_key {

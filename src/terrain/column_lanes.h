@@ -43,7 +43,7 @@ inline __m128 paint_mask(unsigned bits)
 
 // Plain steps j0 to j1 - 1 of the group. A lane whose top row is painted
 // stops painting; the others go on, and painting itself is done per lane.
-template <bool WITH_DEPTH, bool BY_MASK>
+template <bool WITH_DEPTH, bool BY_MASK, bool CHECKED>
 inline void march_lanes(lane_group &g, int j0, int j1)
 {
     const march_frame &f = march;
@@ -78,9 +78,12 @@ inline void march_lanes(lane_group &g, int j0, int j1)
         X = _mm_add_ps(X, DX);
         Y = _mm_add_ps(Y, DY);
         H = _mm_sub_ps(H, SL);
-        const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(X, LOW), _mm_cmplt_ps(X, HIGH)),
-                                         _mm_and_ps(_mm_cmpge_ps(Y, LOW), _mm_cmplt_ps(Y, HIGH)));
-        const int in_range = _mm_movemask_ps(inside);
+        // Unchecked where the frame's rays cannot leave int range at all.
+        int in_range = 0xF;
+        if (CHECKED)
+            in_range = _mm_movemask_ps(
+                _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(X, LOW), _mm_cmplt_ps(X, HIGH)),
+                           _mm_and_ps(_mm_cmpge_ps(Y, LOW), _mm_cmplt_ps(Y, HIGH))));
         alignas(16) int cell[LANES];
         if (BY_MASK) {
             // Truncation is exact for the lanes in range; the others are
@@ -198,7 +201,7 @@ inline void march_lanes(lane_group &g, int j0, int j1)
 }
 #else
 constexpr bool MARCH_HAS_LANES = false;
-template <bool WITH_DEPTH, bool BY_MASK>
+template <bool WITH_DEPTH, bool BY_MASK, bool CHECKED>
 inline void march_lanes(lane_group &, int, int)
 {
 }
