@@ -13,7 +13,6 @@
 #include "config/config.h"
 #include "gl_context.h"
 #include "overlay/overlay.h"
-#include "ratio_table.h"
 #include "shell/shell.h"
 #include "terrain/terrain.h"
 
@@ -144,9 +143,7 @@ void run_frames(benchmark::State &state, int width, int height, int bilinear, gl
     state.counters["frames"] = BENCH_CAMERAS;
 }
 
-}  // namespace
-
-int main(int argc, char **argv)
+void register_cases()
 {
     const struct {
         int w, h;
@@ -161,18 +158,20 @@ int main(int argc, char **argv)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
             }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    ratio_reporter reporter(true);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratios("uploads", "frame", "whole frame against the two uploads alone");
-    reporter.print_ratios("uploads", "objects",
-                          "uploads and objects without the terrain, against the uploads alone");
-    if (window.window) {
-        release_buffers();
-        gl_test_close(window);
-    }
-    benchmark::Shutdown();
-    return 0;
 }
+
+// The window goes when the program ends, after the library's main.
+struct window_closer {
+    ~window_closer()
+    {
+        if (window.window) {
+            release_buffers();
+            gl_test_close(window);
+        }
+    }
+};
+
+const bool registered = (register_cases(), true);
+window_closer close_at_exit;
+
+}  // namespace

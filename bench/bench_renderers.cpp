@@ -1,5 +1,5 @@
 // The four column renderers of one program against the oracle: per case the
-// time of a frame (pre-fill and all columns) and of a ray step, and ratios.
+// time of a frame (pre-fill and all columns) and the ray steps it takes.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <cstdint>
@@ -7,7 +7,6 @@
 #include <string>
 #include "bench_scene.h"
 #include "oracle/oracle.h"
-#include "ratio_table.h"
 #include "shell/shell.h"
 #include "terrain/column_frame.h"
 #include "terrain/terrain.h"
@@ -99,32 +98,25 @@ void register_cases()
 }
 
 // Peak resident size against the budget: twice the four frame images plus
-// the maps, at the largest size (the last cases run there).
-void print_memory()
-{
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    const double pixels = 1920.0 * 1080.0;
-    const double images = pixels * (3 + 3 + 4 + 4);
-    const double maps = VIEW_IS_FIXED ? 512.0 * 512 * 5 : 512.0 * 512 * 2;
-    std::printf("\npeak resident %.1f MiB; budget at 1920 x 1080: 2 x %.1f MiB of frame images"
-                " + %.1f MiB of maps = %.1f MiB\n",
-                usage.ru_maxrss / 1024.0, images / 1048576, maps / 1048576,
-                (2 * images + maps) / 1048576);
-}
+// the maps, at the largest size (the last cases run there). Printed when
+// the program ends, after the benchmarks' own report.
+struct memory_report {
+    ~memory_report()
+    {
+        struct rusage usage;
+        getrusage(RUSAGE_SELF, &usage);
+        const double pixels = 1920.0 * 1080.0;
+        const double images = pixels * (3 + 3 + 4 + 4);
+        const double maps = VIEW_IS_FIXED ? 512.0 * 512 * 5 : 512.0 * 512 * 2;
+        std::printf("\npeak resident %.1f MiB; budget at 1920 x 1080: 2 x %.1f MiB of frame"
+                    " images + %.1f MiB of maps = %.1f MiB\n",
+                    usage.ru_maxrss / 1024.0, images / 1048576, maps / 1048576,
+                    (2 * images + maps) / 1048576);
+    }
+};
+
+// The library's own main runs the cases registered here.
+const bool registered = (register_cases(), true);
+memory_report memory_at_exit;
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    register_cases();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    ratio_reporter reporter(false);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratios("oracle", "fast", "fast renderer against the oracle, per frame");
-    print_memory();
-    benchmark::Shutdown();
-    return 0;
-}
