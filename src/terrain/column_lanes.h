@@ -42,7 +42,8 @@ inline __m128 paint_mask(unsigned bits)
 }
 
 // Plain steps j0 to j1 - 1 of the group. A lane whose top row is painted
-// stops painting; the others go on, and painting itself is done per lane.
+// stops painting; the others go on. The lanes that paint at a step run
+// their paint loops together, eight rows at a time.
 template <bool WITH_DEPTH, bool BY_MASK, bool CHECKED>
 inline void march_lanes(lane_group &g, int j0, int j1)
 {
