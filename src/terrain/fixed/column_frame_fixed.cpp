@@ -94,14 +94,11 @@ void render_strips_by_column()
     }
 }
 
-// Each group of LANES columns through its bands one column at a time, then
-// through the plain steps together.
+// Each group of LANES columns through the whole march together.
 template <bool WITH_DEPTH, bool BANDS>
 void render_strips()
 {
     const size_t stride = strip_stride;
-    const int j0 = BANDS ? march.middle_end : 0;
-    const int j1 = BANDS ? march.end : march.plain_end;
     ray_step_t dx = first_ray_dx;
     ray_step_t dy = first_ray_dy;
     for (int c0 = 0; c0 < view_width; c0 += STRIP_COLUMNS) {
@@ -117,16 +114,15 @@ void render_strips()
                 g.complete[k] = i0 + k >= n;
                 if (g.complete[k])
                     continue;
-                if (BANDS)
-                    g.complete[k] =
-                        march_band_steps<WITH_DEPTH>(g.m[k], g.out[k], 0, march.near_end, 3,
-                                                     march_weights_8) ||
-                        march_band_steps<WITH_DEPTH>(g.m[k], g.out[k], march.near_end,
-                                                     march.middle_end, 2, march_weights_4);
                 dx = add_ray_step(dx, column_ray_ddx);
                 dy = add_ray_step(dy, column_ray_ddy);
             }
-            march_lanes<WITH_DEPTH>(g, horizon_row, j0, j1);
+            // The bands in lanes too: steps 0 to near_end - 1 and on to
+            // middle_end - 1, then plain sampling to the march's end.
+            if (BANDS)
+                march_lanes<WITH_DEPTH>(g, horizon_row, 0, march.near_end, march.middle_end, march.end);
+            else
+                march_lanes<WITH_DEPTH>(g, horizon_row, 0, 0, 0, march.plain_end);
             for (int k = 0; k < LANES && i0 + k < n; k++)
                 strip_rows[i0 + k] = g.complete[k] ? march.rows : march.rows - g.m[k].left;
         }

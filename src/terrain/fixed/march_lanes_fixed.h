@@ -42,10 +42,75 @@ inline __m128i lane_mask(unsigned bits)
     return _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int(bits)), lane_bits), lane_bits);
 }
 
-// Plain steps j0 to j1 - 1 of the group: the same integer operations as one
-// column's, painting eight rows at a time for every lane that paints.
+// Band steps in lanes: the four corner heights of each lane blended in
+// float in the order of the column march, truncated as it truncates them.
+// Returns false where a lane's blend needs the clamp (never with heights of
+// a height map); the caller then takes that step lane by lane.
+inline bool band_heights(__m128i X, __m128i Y, int counter, const float *weights,
+                         const int32_t *heights, float w[4][LANES], int c[4][LANES],
+                         __m128i &cell_height)
+{
+    const int n = 1 << counter, last = n - 1;
+    const __m128i FRACTION = _mm_set1_epi32(int(ONE_CELL - 1));
+    const __m128i shift = _mm_cvtsi32_si128(23 - counter);
+    const __m128i ix = _mm_srl_epi32(_mm_and_si128(X, FRACTION), shift);
+    const __m128i iy = _mm_srl_epi32(_mm_and_si128(Y, FRACTION), shift);
+    alignas(16) int lx[LANES], ly[LANES];
+    _mm_store_si128(reinterpret_cast<__m128i *>(lx), ix);
+    _mm_store_si128(reinterpret_cast<__m128i *>(ly), iy);
+    for (int i = 0; i < LANES; i++) {
+        w[0][i] = weights[lx[i] * n + ly[i]];                      // w00
+        w[1][i] = weights[(last - lx[i]) * n + ly[i]];             // w10
+        w[2][i] = weights[(last - lx[i]) * n + last - ly[i]];      // w11
+        w[3][i] = weights[lx[i] * n + last - ly[i]];               // w01
+    }
+    const __m128i STEP = _mm_set1_epi32(int(ONE_CELL));
+    const __m128i X1 = _mm_add_epi32(X, STEP), Y1 = _mm_add_epi32(Y, STEP);
+    const __m128i x0 = _mm_srli_epi32(X, 23), x1 = _mm_srli_epi32(X1, 23);
+    const __m128i y0 = _mm_slli_epi32(_mm_srli_epi32(Y, 23), 9);
+    const __m128i y1 = _mm_slli_epi32(_mm_srli_epi32(Y1, 23), 9);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(c[0]), _mm_or_si128(y0, x0));  // c00
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(c[1]), _mm_or_si128(y0, x1));  // c10
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(c[2]), _mm_or_si128(y1, x1));  // c11
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(c[3]), _mm_or_si128(y1, x0));  // c01
+    auto corner = [&](int k) {
+        return _mm_cvtepi32_ps(_mm_setr_epi32(heights[c[k][0]], heights[c[k][1]],
+                                              heights[c[k][2]], heights[c[k][3]]));
+    };
+    auto weight = [&](int k) { return _mm_loadu_ps(w[k]); };
+    const __m128 h = _mm_add_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(corner(3), weight(3)), _mm_mul_ps(corner(2), weight(2))),
+                   _mm_mul_ps(corner(1), weight(1))),
+        _mm_mul_ps(corner(0), weight(0)));
+    const __m128 fits = _mm_and_ps(_mm_cmpgt_ps(h, _mm_set1_ps(-2147483520.0f)),
+                                   _mm_cmplt_ps(h, _mm_set1_ps(2147483520.0f)));
+    if (_mm_movemask_ps(fits) != 0xF)
+        return false;
+    cell_height = _mm_cvttps_epi32(h);
+    return true;
+}
+
+// The blended colour of lane i, as the column march blends it.
+inline uint32_t band_colour(int i, const float w[4][LANES], const int c[4][LANES])
+{
+    const uint8_t *colours = march.colours;
+    const uint8_t k00 = colours[c[0][i]], k10 = colours[c[1][i]], k11 = colours[c[2][i]],
+                  k01 = colours[c[3][i]];
+    const float w00 = w[0][i], w10 = w[1][i], w11 = w[2][i], w01 = w[3][i];
+    const uint8_t r = blended_channel(palette_r[k01] * w01 + palette_r[k11] * w11 +
+                                      palette_r[k10] * w10 + palette_r[k00] * w00);
+    const uint8_t g = blended_channel(palette_g[k01] * w01 + palette_g[k11] * w11 +
+                                      palette_g[k10] * w10 + palette_g[k00] * w00);
+    const uint8_t b = blended_channel(palette_b[k01] * w01 + palette_b[k11] * w11 +
+                                      palette_b[k10] * w10 + palette_b[k00] * w00);
+    return pack_rgb(r, g, b);
+}
+
+// Steps j0 to j1 - 1 of the group: the near band to near_end, the middle
+// band to middle_end, plain sampling after; the same integer operations as
+// one column's, painting eight rows at a time for every lane that paints.
 template <bool WITH_DEPTH>
-inline void march_lanes(lane_group &g, int horizon, int j0, int j1)
+inline void march_lanes(lane_group &g, int horizon, int j0, int near_end, int middle_end, int j1)
 {
     const int32_t *heights = march.heights;
     const uint8_t *colours = march.colours;
@@ -83,10 +148,24 @@ inline void march_lanes(lane_group &g, int horizon, int j0, int j1)
         H = _mm_sub_epi32(H, SL);
         Y = _mm_add_epi32(Y, DY);
         alignas(16) int cell[LANES];
-        _mm_store_si128(reinterpret_cast<__m128i *>(cell),
-                        _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(Y, 23), 9), _mm_srli_epi32(X, 23)));
-        const __m128i CH = _mm_setr_epi32(heights[cell[0]], heights[cell[1]], heights[cell[2]],
-                                          heights[cell[3]]);
+        alignas(16) float bw[4][LANES];
+        alignas(16) int bc[4][LANES];
+        const int counter = j < near_end ? 3 : j < middle_end ? 2 : 0;
+        __m128i CH;
+        if (counter) {
+            if (!band_heights(X, Y, counter, counter == 3 ? march_weights_8 : march_weights_4,
+                              heights, bw, bc, CH)) {
+                alignas(16) int ch[LANES];
+                for (int i = 0; i < LANES; i++)
+                    ch[i] = blended_height(heights[bc[3][i]] * bw[3][i] + heights[bc[2][i]] * bw[2][i] +
+                                           heights[bc[1][i]] * bw[1][i] + heights[bc[0][i]] * bw[0][i]);
+                CH = _mm_load_si128(reinterpret_cast<const __m128i *>(ch));
+            }
+        } else {
+            _mm_store_si128(reinterpret_cast<__m128i *>(cell),
+                            _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(Y, 23), 9), _mm_srli_epi32(X, 23)));
+            CH = _mm_setr_epi32(heights[cell[0]], heights[cell[1]], heights[cell[2]], heights[cell[3]]);
+        }
         const unsigned paint =
             unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(CH, H)))) & live;
         if (!paint)
@@ -96,7 +175,9 @@ inline void march_lanes(lane_group &g, int horizon, int j0, int j1)
         const __m128 DEPTH = _mm_set1_ps(WITH_DEPTH ? depths[j] : 0.0f);
         alignas(16) int px[LANES];
         for (int i = 0; i < LANES; i++)
-            px[i] = int(march_palette[colours[cell[i]]]);
+            px[i] = !(paint >> i & 1) ? 0
+                    : counter        ? int(band_colour(i, bw, bc))
+                                     : int(march_palette[colours[cell[i]]]);
         __m128i active = lane_mask(paint);
         unsigned completed = 0;
         for (;;) {
@@ -174,7 +255,7 @@ inline void march_lanes(lane_group &g, int horizon, int j0, int j1)
 #else
 constexpr bool MARCH_HAS_LANES = false;
 template <bool WITH_DEPTH>
-inline void march_lanes(lane_group &, int, int, int)
+inline void march_lanes(lane_group &, int, int, int, int, int)
 {
 }
 #endif
