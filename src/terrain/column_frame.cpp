@@ -10,7 +10,6 @@
 march_frame march;
 float *march_step_sums = nullptr;
 const float *march_slopes = nullptr;
-uint32_t march_palette[256];
 float march_weights_8[64];
 float march_weights_4[16];
 
@@ -30,9 +29,6 @@ bool steps_known = false;
 float step_sum_table[256 * 9];
 std::vector<float> step_sums_other;
 float *step_sums = step_sum_table;
-
-uint8_t last_palette[3][256];
-bool palette_known = false;
 
 int last_map_w = -1, last_map_h = -1;
 
@@ -84,27 +80,6 @@ void prepare_steps()
     march.end = steps_while_below(march.middle_end, march_limit, steps);
     last_steps = key;
     steps_known = true;
-}
-
-void prepare_palette()
-{
-    if (palette_known && std::memcmp(last_palette[0], palette_r, 256) == 0 &&
-        std::memcmp(last_palette[1], palette_g, 256) == 0 &&
-        std::memcmp(last_palette[2], palette_b, 256) == 0)
-        return;
-    for (int k = 0; k < 256; k++)
-        march_palette[k] = pack_rgb(palette_r[k], palette_g[k], palette_b[k]);
-    std::memcpy(last_palette[0], palette_r, 256);
-    std::memcpy(last_palette[1], palette_g, 256);
-    std::memcpy(last_palette[2], palette_b, 256);
-    palette_known = true;
-}
-
-void copy_weights(float *to, float **table, int n)
-{
-    for (int p = 0; p < n; p++)
-        for (int q = 0; q < n; q++)
-            to[p * n + q] = table ? table[p][q] : 0.0f;
 }
 
 void prepare_wrap()

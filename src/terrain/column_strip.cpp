@@ -153,3 +153,28 @@ void flush_strip(int c0, int n, bool with_depth)
                                    n, r, strip_rows);
     }
 }
+
+uint32_t march_palette[256];
+static uint8_t last_palette[3][256];
+static bool palette_known = false;
+
+void prepare_palette()
+{
+    if (palette_known && std::memcmp(last_palette[0], palette_r, 256) == 0 &&
+        std::memcmp(last_palette[1], palette_g, 256) == 0 &&
+        std::memcmp(last_palette[2], palette_b, 256) == 0)
+        return;
+    for (int k = 0; k < 256; k++)
+        march_palette[k] = pack_rgb(palette_r[k], palette_g[k], palette_b[k]);
+    std::memcpy(last_palette[0], palette_r, 256);
+    std::memcpy(last_palette[1], palette_g, 256);
+    std::memcpy(last_palette[2], palette_b, 256);
+    palette_known = true;
+}
+
+void copy_weights(float *to, float **table, int n)
+{
+    for (int p = 0; p < n; p++)
+        for (int q = 0; q < n; q++)
+            to[p * n + q] = table ? table[p][q] : 0.0f;
+}

@@ -37,6 +37,13 @@ inline uint32_t pack_rgb(uint8_t r, uint8_t g, uint8_t b)
     return v;
 }
 
+// The palette packed one colour a word, refreshed when the palette tables
+// have changed since the last frame.
+extern uint32_t march_palette[256];
+void prepare_palette();
+// An n x n weight table as one row-major block (zeros while it is not built).
+void copy_weights(float *to, float **table, int n);
+
 // Moves rows 0 to strip_rows[i] - 1 of strip columns 0 to n - 1 into frame
 // columns c0 to c0 + n - 1; the rows above each column's count are left as
 // they are, exactly as a renderer writing the frame directly leaves them.

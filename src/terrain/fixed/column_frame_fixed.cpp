@@ -6,7 +6,6 @@
 
 march_frame march;
 int32_t march_step_sums[MARCH_STEPS];
-uint32_t march_palette[256];
 float march_weights_8[64];
 float march_weights_4[16];
 
@@ -18,9 +17,6 @@ struct step_key {
 };
 step_key last_steps;
 bool steps_known = false;
-
-uint8_t last_palette[3][256];
-bool palette_known = false;
 
 int32_t sum_before(int j) { return j == 0 ? 0 : march_step_sums[j - 1]; }
 
@@ -52,27 +48,6 @@ void prepare_steps()
     march.end = j;
     last_steps = key;
     steps_known = true;
-}
-
-void prepare_palette()
-{
-    if (palette_known && std::memcmp(last_palette[0], palette_r, 256) == 0 &&
-        std::memcmp(last_palette[1], palette_g, 256) == 0 &&
-        std::memcmp(last_palette[2], palette_b, 256) == 0)
-        return;
-    for (int k = 0; k < 256; k++)
-        march_palette[k] = pack_rgb(palette_r[k], palette_g[k], palette_b[k]);
-    std::memcpy(last_palette[0], palette_r, 256);
-    std::memcpy(last_palette[1], palette_g, 256);
-    std::memcpy(last_palette[2], palette_b, 256);
-    palette_known = true;
-}
-
-void copy_weights(float *to, float **table, int n)
-{
-    for (int p = 0; p < n; p++)
-        for (int q = 0; q < n; q++)
-            to[p * n + q] = table ? table[p][q] : 0.0f;
 }
 
 template <bool WITH_DEPTH, bool BANDS>
