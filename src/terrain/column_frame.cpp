@@ -253,11 +253,13 @@ void prepare_march()
 
 void render_terrain(bool with_depth, bool bilinear)
 {
-    prefill_frame(with_depth);
-    if (!frame_rgb || view_width <= 0 || view_height <= 0)
+    if (!frame_rgb || view_width <= 0 || view_height <= 0) {
+        prefill_frame(with_depth);
         return;
+    }
     if (!strip_rgb || strip_stride < size_t(view_height)) {
         // No strip of this height: the column renderers write the frame.
+        prefill_frame(with_depth);
         void (*render)(int, int, ray_step_t, ray_step_t) =
             with_depth ? (bilinear ? render_column_bilinear_depth : render_column_depth)
                        : (bilinear ? render_column_bilinear : render_column);
@@ -269,6 +271,7 @@ void render_terrain(bool with_depth, bool bilinear)
         }
         return;
     }
+    begin_strip_frame(with_depth);
     prepare_march();
     if (with_depth)
         bilinear ? render_mode<true, true>() : render_mode<true, false>();

@@ -6,6 +6,10 @@
 #include "shell/shell.h"
 #include <algorithm>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
 
 uint32_t *strip_rgb = nullptr;
 float *strip_depth = nullptr;
@@ -14,11 +18,22 @@ int strip_rows[STRIP_COLUMNS];
 float *row_slopes = nullptr;
 unsigned strip_generation = 0;
 
+// Frame rows the pre-fill covers this frame ([sky_lo, sky_hi)), and their
+// colours and depth as packed strip pixels, by frame row.
+static int sky_lo = 0, sky_hi = 0;
+static uint32_t *sky_column = nullptr;
+static float *sky_depth_column = nullptr;
+static bool sky_with_depth = false;
+
 void release_strip()
 {
     delete[] strip_rgb;
     delete[] strip_depth;
     delete[] row_slopes;
+    delete[] sky_column;
+    delete[] sky_depth_column;
+    sky_column = nullptr;
+    sky_depth_column = nullptr;
     strip_rgb = nullptr;
     strip_depth = nullptr;
     row_slopes = nullptr;
@@ -38,7 +53,9 @@ void allocate_strip()
     strip_rgb = new (std::nothrow) uint32_t[strip_stride * (STRIP_COLUMNS + 1)];
     strip_depth = new (std::nothrow) float[strip_stride * (STRIP_COLUMNS + 1)];
     row_slopes = new (std::nothrow) float[strip_stride];
-    if (!strip_rgb || !strip_depth || !row_slopes)
+    sky_column = new (std::nothrow) uint32_t[strip_stride];
+    sky_depth_column = new (std::nothrow) float[strip_stride];
+    if (!strip_rgb || !strip_depth || !row_slopes || !sky_column || !sky_depth_column)
         storage_failed();
 }
 
@@ -48,110 +65,234 @@ static inline void put_rgb(uint8_t *dst, uint32_t px)
     std::memcpy(dst, &px, 3);
 }
 
-// One frame row of n strip columns: four pixels at a time as three words
-// where the byte order allows it.
-static inline void flush_row_rgb(uint8_t *dst, const uint32_t *src, size_t stride, int n)
+// Four strip pixels as the twelve bytes of a frame row.
+static inline void put_rgb4(uint8_t *dst, uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3)
 {
-    int i = 0;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    for (; i + 4 <= n; i += 4) {
-        const uint32_t p0 = src[0], p1 = src[stride], p2 = src[2 * stride], p3 = src[3 * stride];
-        const uint32_t w[3] = {(p0 & 0xFFFFFFu) | p1 << 24, (p1 >> 8 & 0xFFFFu) | p2 << 16,
-                               (p2 >> 16 & 0xFFu) | p3 << 8};
-        std::memcpy(dst, w, 12);
-        dst += 12;
-        src += 4 * stride;
-    }
+    const uint32_t w[3] = {(p0 & 0xFFFFFFu) | p1 << 24, (p1 >> 8 & 0xFFFFu) | p2 << 16,
+                           (p2 >> 16 & 0xFFu) | p3 << 8};
+    std::memcpy(dst, w, 12);
+#else
+    put_rgb(dst, p0);
+    put_rgb(dst + 3, p1);
+    put_rgb(dst + 6, p2);
+    put_rgb(dst + 9, p3);
 #endif
-    for (; i < n; i++) {
-        put_rgb(dst, *src);
-        dst += 3;
-        src += stride;
-    }
 }
 
-// A row of the ragged top: pixel i is moved where row r lies below column
-// i's count and left as it is elsewhere, without a branch per pixel.
-static inline void flush_row_rgb_masked(uint8_t *dst, const uint32_t *src, size_t stride, int n,
-                                        int r, const int *counts)
+// A row where row r lies below column i's count only for some columns:
+// pixel i is moved where it does and left as it is elsewhere, without a
+// branch per pixel.
+static inline void flush_row_masked(uint8_t *dst, float *ddst, const uint32_t *src,
+                                    const float *dsrc, size_t stride, int n, int r,
+                                    const int *counts, bool with_depth)
 {
     int i = 0;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     for (; i + 4 <= n; i += 4) {
-        const uint32_t p0 = src[0], p1 = src[stride], p2 = src[2 * stride], p3 = src[3 * stride];
+        const uint32_t *s = src + size_t(i) * stride;
         const uint32_t m0 = 0u - uint32_t(r < counts[i]), m1 = 0u - uint32_t(r < counts[i + 1]),
                        m2 = 0u - uint32_t(r < counts[i + 2]), m3 = 0u - uint32_t(r < counts[i + 3]);
-        const uint32_t w[3] = {(p0 & 0xFFFFFFu) | p1 << 24, (p1 >> 8 & 0xFFFFu) | p2 << 16,
-                               (p2 >> 16 & 0xFFu) | p3 << 8};
-        const uint32_t m[3] = {(m0 & 0xFFFFFFu) | m1 << 24, (m1 >> 8 & 0xFFFFu) | m2 << 16,
-                               (m2 >> 16 & 0xFFu) | m3 << 8};
-        uint32_t old[3];
-        std::memcpy(old, dst, 12);
+        uint8_t *d = dst + 3 * i;
+        uint32_t old[3], w[3], m[3];
+        put_rgb4(reinterpret_cast<uint8_t *>(w), s[0], s[stride], s[2 * stride], s[3 * stride]);
+        put_rgb4(reinterpret_cast<uint8_t *>(m), m0, m1, m2, m3);
+        std::memcpy(old, d, 12);
         for (int k = 0; k < 3; k++)
             old[k] = (w[k] & m[k]) | (old[k] & ~m[k]);
-        std::memcpy(dst, old, 12);
-        dst += 12;
-        src += 4 * stride;
+        std::memcpy(d, old, 12);
     }
 #endif
-    for (; i < n; i++) {
+    for (; i < n; i++)
         if (r < counts[i])
-            put_rgb(dst, *src);
-        dst += 3;
-        src += stride;
+            put_rgb(dst + 3 * i, src[size_t(i) * stride]);
+    if (with_depth)
+        for (i = 0; i < n; i++)
+            ddst[i] = r < counts[i] ? dsrc[size_t(i) * stride] : ddst[i];
+}
+
+// One row where every column is moved.
+static inline void flush_row(uint8_t *dst, float *ddst, const uint32_t *src, const float *dsrc,
+                             size_t stride, int n, bool with_depth)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const uint32_t *s = src + size_t(i) * stride;
+        put_rgb4(dst + 3 * i, s[0], s[stride], s[2 * stride], s[3 * stride]);
+    }
+    for (; i < n; i++)
+        put_rgb(dst + 3 * i, src[size_t(i) * stride]);
+    if (with_depth)
+        for (i = 0; i < n; i++)
+            ddst[i] = dsrc[size_t(i) * stride];
+}
+
+#if defined(__SSE2__)
+// Four rows where every column is moved: 4 x 4 blocks turned in registers,
+// so that each strip line is read once and each frame row written whole.
+static inline void flush_four_rows(uint8_t *dst, float *ddst, size_t row_bytes, size_t row_floats,
+                                   const uint32_t *src, const float *dsrc, size_t stride, int n,
+                                   bool with_depth)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const size_t at = size_t(i) * stride;
+        __m128i a0 = _mm_load_si128(reinterpret_cast<const __m128i *>(src + at));
+        __m128i a1 = _mm_load_si128(reinterpret_cast<const __m128i *>(src + at + stride));
+        __m128i a2 = _mm_load_si128(reinterpret_cast<const __m128i *>(src + at + 2 * stride));
+        __m128i a3 = _mm_load_si128(reinterpret_cast<const __m128i *>(src + at + 3 * stride));
+        const __m128i t0 = _mm_unpacklo_epi32(a0, a1), t1 = _mm_unpacklo_epi32(a2, a3);
+        const __m128i t2 = _mm_unpackhi_epi32(a0, a1), t3 = _mm_unpackhi_epi32(a2, a3);
+        alignas(16) uint32_t rows[4][4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(rows[0]), _mm_unpacklo_epi64(t0, t1));
+        _mm_store_si128(reinterpret_cast<__m128i *>(rows[1]), _mm_unpackhi_epi64(t0, t1));
+        _mm_store_si128(reinterpret_cast<__m128i *>(rows[2]), _mm_unpacklo_epi64(t2, t3));
+        _mm_store_si128(reinterpret_cast<__m128i *>(rows[3]), _mm_unpackhi_epi64(t2, t3));
+        for (int k = 0; k < 4; k++)
+            put_rgb4(dst + k * row_bytes + 3 * i, rows[k][0], rows[k][1], rows[k][2], rows[k][3]);
+        if (with_depth) {
+            __m128 d0 = _mm_load_ps(dsrc + at), d1 = _mm_load_ps(dsrc + at + stride),
+                   d2 = _mm_load_ps(dsrc + at + 2 * stride), d3 = _mm_load_ps(dsrc + at + 3 * stride);
+            _MM_TRANSPOSE4_PS(d0, d1, d2, d3);
+            float *o = ddst + i;
+            _mm_storeu_ps(o, d0);
+            _mm_storeu_ps(o + row_floats, d1);
+            _mm_storeu_ps(o + 2 * row_floats, d2);
+            _mm_storeu_ps(o + 3 * row_floats, d3);
+        }
+    }
+    for (; i < n; i++)
+        for (int k = 0; k < 4; k++) {
+            put_rgb(dst + k * row_bytes + 3 * i, src[size_t(i) * stride + k]);
+            if (with_depth)
+                ddst[k * row_floats + i] = dsrc[size_t(i) * stride + k];
+        }
+}
+#endif
+
+
+void begin_strip_frame(bool with_depth)
+{
+    const size_t w = size_t(view_width), h = size_t(view_height);
+    const size_t row_bytes = 3 * w;
+    bool rows_whole = sky_column && row_bytes > 0 && prefill_rgb_offset % row_bytes == 0 &&
+                      prefill_rgb_bytes % row_bytes == 0;
+    const size_t lo = rows_whole ? prefill_rgb_offset / row_bytes : 0;
+    const size_t count = rows_whole ? prefill_rgb_bytes / row_bytes : 0;
+    rows_whole = rows_whole && lo <= h && count <= h - lo &&
+                 (!with_depth || (prefill_depth_offset == lo * w && prefill_depth_count == count * w));
+    if (!rows_whole) {
+        prefill_frame(with_depth);
+        sky_lo = sky_hi = view_height;
+        return;
+    }
+    sky_lo = int(lo);
+    sky_hi = int(lo + count);
+    sky_with_depth = with_depth;
+    // The pre-fill copies the sky image from its first row on; every row of
+    // it is one colour.
+    for (size_t r = lo; r < lo + count; r++) {
+        const uint8_t *p = sky_rgb + (r - lo) * row_bytes;
+        sky_column[r] = pack_rgb(p[0], p[1], p[2]);
+        if (with_depth)
+            sky_depth_column[r] = depth_clear[(r - lo) * w];
     }
 }
 
-static inline void flush_row_depth_masked(float *dst, const float *src, size_t stride, int n, int r,
-                                          const int *counts)
+// Rows from..to-1 of the frame, moved whole or masked by the counts.
+#if defined(__SSE2__)
+// A copy by non-temporal stores where the destination allows 16-byte ones;
+// its ends by ordinary ones.
+static inline void stream_bytes(uint8_t *dst, const uint8_t *src, size_t bytes)
 {
-    for (int i = 0; i < n; i++)
-        dst[i] = r < counts[i] ? src[i * stride] : dst[i];
+    size_t head = (16 - (reinterpret_cast<uintptr_t>(dst) & 15)) & 15;
+    if (head > bytes)
+        head = bytes;
+    std::memcpy(dst, src, head);
+    size_t i = head;
+    for (; i + 16 <= bytes; i += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i *>(dst + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)));
+    std::memcpy(dst + i, src + i, bytes - i);
 }
+#endif
 
-static inline void flush_row_depth(float *dst, const float *src, size_t stride, int n)
+static void flush_rows(int r, int end, int c0, int n, bool masked, bool with_depth)
 {
-    for (int i = 0; i < n; i++)
-        dst[i] = src[i * stride];
+    const size_t w = size_t(view_width), stride = strip_stride;
+    const size_t row_bytes = 3 * w;
+    uint8_t *dst = frame_rgb + 3 * (size_t(r) * w + size_t(c0));
+    float *ddst = with_depth ? frame_depth + size_t(r) * w + size_t(c0) : nullptr;
+    if (masked) {
+        for (; r < end; r++, dst += row_bytes, ddst += with_depth ? w : 0)
+            flush_row_masked(dst, ddst, strip_rgb + r, strip_depth + r, stride, n, r, strip_rows,
+                             with_depth);
+        return;
+    }
+#if defined(__SSE2__)
+    for (; r < end && (r & 3); r++, dst += row_bytes, ddst += with_depth ? w : 0)
+        flush_row(dst, ddst, strip_rgb + r, strip_depth + r, stride, n, with_depth);
+    // Four rows turned into a small buffer, then streamed into the frame:
+    // the frame's rows lie far apart, and ordinary stores would wait for
+    // each of their lines to be read first.
+    constexpr size_t BUF_BYTES = 3 * STRIP_COLUMNS;
+    alignas(64) uint8_t rgb_rows[4 * BUF_BYTES];
+    alignas(64) float depth_rows[4 * STRIP_COLUMNS];
+    for (; r + 4 <= end; r += 4, dst += 4 * row_bytes, ddst += with_depth ? 4 * w : 0) {
+        flush_four_rows(rgb_rows, depth_rows, BUF_BYTES, STRIP_COLUMNS, strip_rgb + r,
+                        strip_depth + r, stride, n, with_depth);
+        for (int k = 0; k < 4; k++) {
+            stream_bytes(dst + size_t(k) * row_bytes, rgb_rows + k * BUF_BYTES, 3 * size_t(n));
+            if (with_depth)
+                stream_bytes(reinterpret_cast<uint8_t *>(ddst + size_t(k) * w),
+                             reinterpret_cast<const uint8_t *>(depth_rows + k * STRIP_COLUMNS),
+                             sizeof(float) * size_t(n));
+        }
+    }
+#endif
+    for (; r < end; r++, dst += row_bytes, ddst += with_depth ? w : 0)
+        flush_row(dst, ddst, strip_rgb + r, strip_depth + r, stride, n, with_depth);
 }
 
 void flush_strip(int c0, int n, bool with_depth)
 {
-    const size_t w = size_t(view_width);
     const size_t stride = strip_stride;
-    int low = strip_rows[0], high = strip_rows[0];
-    for (int i = 1; i < n; i++) {
-        low = std::min(low, strip_rows[i]);
-        high = std::max(high, strip_rows[i]);
-    }
-    // Rows every column painted: whole strip rows. The frame's rows lie far
-    // apart; their lines are asked for a few rows ahead of the writes.
-    constexpr int AHEAD = 8;
-    for (int r = 0; r < low; r++) {
-        if (r + AHEAD < high) {
-            const uint8_t *next = frame_rgb + 3 * (size_t(r + AHEAD) * w + size_t(c0));
-            for (int b = 0; b < 3 * n; b += 64)
-                __builtin_prefetch(next + b, 1);
-            __builtin_prefetch(next + 3 * n - 1, 1);
-            if (with_depth) {
-                const float *d = frame_depth + size_t(r + AHEAD) * w + size_t(c0);
-                for (int b = 0; b < n; b += 16)
-                    __builtin_prefetch(d + b, 1);
-                __builtin_prefetch(d + n - 1, 1);
-            }
+    const int rows = view_height;
+    int low = rows, high = 0;
+    for (int i = 0; i < n; i++) {
+        const int count = std::min(std::max(strip_rows[i], 0), rows);
+        low = std::min(low, count);
+        high = std::max(high, count);
+        // The sky above the column's own rows, where the pre-fill puts it.
+        const int from = std::max(count, sky_lo);
+        if (from < sky_hi) {
+            std::memcpy(strip_rgb + size_t(i) * stride + from, sky_column + from,
+                        size_t(sky_hi - from) * sizeof(uint32_t));
+            if (with_depth && sky_with_depth)
+                std::memcpy(strip_depth + size_t(i) * stride + from, sky_depth_column + from,
+                            size_t(sky_hi - from) * sizeof(float));
         }
-        flush_row_rgb(frame_rgb + 3 * (size_t(r) * w + size_t(c0)), strip_rgb + r, stride, n);
-        if (with_depth)
-            flush_row_depth(frame_depth + size_t(r) * w + size_t(c0), strip_depth + r, stride, n);
     }
-    // The ragged top: each column to its own count.
-    for (int r = low; r < high; r++) {
-        flush_row_rgb_masked(frame_rgb + 3 * (size_t(r) * w + size_t(c0)), strip_rgb + r, stride, n,
-                             r, strip_rows);
-        if (with_depth)
-            flush_row_depth_masked(frame_depth + size_t(r) * w + size_t(c0), strip_depth + r, stride,
-                                   n, r, strip_rows);
+    // Whole rows: below every column's count, and the sky rows (which the
+    // pre-fill covers wherever the column did not paint). Masked rows: the
+    // others up to the highest count.
+    if (sky_lo >= sky_hi || sky_lo > low) {
+        flush_rows(0, low, c0, n, false, with_depth);
+        const int lo2 = sky_lo < sky_hi ? sky_lo : high;
+        flush_rows(low, std::min(lo2, high), c0, n, true, with_depth);
+        if (sky_lo < sky_hi) {
+            flush_rows(sky_lo, sky_hi, c0, n, false, with_depth);
+            flush_rows(sky_hi, std::max(high, sky_hi), c0, n, true, with_depth);
+        }
+    } else {
+        const int whole = std::max(low, sky_hi);
+        flush_rows(0, whole, c0, n, false, with_depth);
+        flush_rows(whole, std::max(high, whole), c0, n, true, with_depth);
     }
+#if defined(__SSE2__)
+    // The streamed rows are ordered before whatever reads the frame next.
+    _mm_sfence();
+#endif
 }
 
 uint32_t march_palette[256];

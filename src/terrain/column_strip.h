@@ -44,7 +44,15 @@ void prepare_palette();
 // An n x n weight table as one row-major block (zeros while it is not built).
 void copy_weights(float *to, float **table, int n);
 
-// Moves rows 0 to strip_rows[i] - 1 of strip columns 0 to n - 1 into frame
-// columns c0 to c0 + n - 1; the rows above each column's count are left as
-// they are, exactly as a renderer writing the frame directly leaves them.
+// Takes the place of prefill_frame for a frame drawn through the strip: the
+// sky rows the pre-fill would copy are written by flush_strip instead, each
+// frame pixel once. Where the pre-fill's blocks are not whole rows of the
+// frame it runs prefill_frame itself and flush_strip adds no sky.
+void begin_strip_frame(bool with_depth);
+
+// Moves strip columns 0 to n - 1 into frame columns c0 to c0 + n - 1: rows
+// 0 to strip_rows[i] - 1 from the strip, the rows above them that the
+// pre-fill covers in their sky colour (and depth), and every other row left
+// as it is, exactly as the pre-fill and a renderer writing the frame
+// directly leave them.
 void flush_strip(int c0, int n, bool with_depth);

@@ -9,6 +9,7 @@
 #include "../../oracle/frame_check.h"
 #include "config/config.h"
 #include "shell/shell.h"
+#include "terrain/frame.h"
 #include "terrain/terrain.h"
 
 namespace {
@@ -129,6 +130,11 @@ void walk(std::mt19937 &rng)
         horizon_row = 0;
         eye_height = float(40 + rng() % 160);
         settle_horizon();
+    } else if (action < 71) {
+        // A sky row set by hand, anywhere in the window: columns whose
+        // terrain ends below it keep the rows between as they were.
+        sky_base_row = int(rng() % unsigned(view_height + 1));
+        set_prefill_sizes();
     } else if (action < 74) {
         set_detail(int(1 + rng() % 9));
     } else if (action < 79) {
