@@ -98,8 +98,7 @@ void prepare_wrap()
 }
 
 // Columns strip by strip, the ray steps added once per column: each group
-// of LANES columns through its bands one column at a time, then through
-// the plain steps together.
+// of LANES columns through its bands and its plain steps together.
 template <bool WITH_DEPTH, bool BANDS, bool BY_MASK, bool CHECKED>
 void render_strips()
 {
@@ -121,14 +120,13 @@ void render_strips()
                 g.complete[k] = i0 + k >= n;
                 if (g.complete[k])
                     continue;
-                if (BANDS)
-                    g.complete[k] =
-                        march_band_steps<WITH_DEPTH, BY_MASK>(g.m[k], g.out[k], 0, march.near_end, 8,
-                                                              march_weights_8) ||
-                        march_band_steps<WITH_DEPTH, BY_MASK>(g.m[k], g.out[k], march.near_end,
-                                                              march.middle_end, 4, march_weights_4);
                 dx = add_ray_step(dx, column_ray_ddx);
                 dy = add_ray_step(dy, column_ray_ddy);
+            }
+            if (BANDS) {
+                march_lanes<WITH_DEPTH, BY_MASK, CHECKED, 8>(g, 0, march.near_end, march_weights_8);
+                march_lanes<WITH_DEPTH, BY_MASK, CHECKED, 4>(g, march.near_end, march.middle_end,
+                                                              march_weights_4);
             }
             march_lanes<WITH_DEPTH, BY_MASK, CHECKED>(g, j0, j1);
             for (int k = 0; k < LANES && i0 + k < n; k++)
