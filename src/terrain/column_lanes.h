@@ -307,13 +307,16 @@ inline void march_lanes(lane_group &g, int j0, int j1, const float *weights = nu
         }
         _mm_store_si128(reinterpret_cast<__m128i *>(row), ROW);
         live &= ~done_complete;
-        for (int i = 0; i < LANES; i++) {
+        for (int i = 0; i < LANES; i++)
             if (done_complete >> i & 1)
                 g.complete[i] = true;
-            slope[i] = slopes[row[i] < rows ? row[i] : 0];
-        }
-        SL = _mm_load_ps(slope);
+        // Straight into the register: four scalar stores read back as one
+        // vector would wait for the stores to retire.
+        const int r0 = row[0] < rows ? row[0] : 0, r1 = row[1] < rows ? row[1] : 0,
+                  r2 = row[2] < rows ? row[2] : 0, r3 = row[3] < rows ? row[3] : 0;
+        SL = _mm_setr_ps(slopes[r0], slopes[r1], slopes[r2], slopes[r3]);
     }
+    _mm_store_ps(slope, SL);
     _mm_store_ps(x, X);
     _mm_store_ps(y, Y);
     _mm_store_ps(h, H);

@@ -238,9 +238,10 @@ inline void march_lanes(lane_group &g, int horizon, int j0, int near_end, int mi
         _mm_store_si128(reinterpret_cast<__m128i *>(row), ROW);
         // A row's slope: horizon x height_step less one height_step per
         // row below it, exact in integers.
-        for (int i = 0; i < LANES; i++)
-            slope[i] = int32_t((int64_t(horizon) - row[i]) * hs);
-        SL = _mm_load_si128(reinterpret_cast<const __m128i *>(slope));
+        // Straight into the register: four scalar stores read back as one
+        // vector would wait for the stores to retire.
+        auto slope_of = [&](int i) { return int32_t((int64_t(horizon) - row[i]) * hs); };
+        SL = _mm_setr_epi32(slope_of(0), slope_of(1), slope_of(2), slope_of(3));
         for (int i = 0; i < LANES; i++)
             if (completed >> i & 1)
                 g.complete[i] = true;
