@@ -1,7 +1,7 @@
 // The float program's frame renderer: the shared march values once per
 // frame, then every column marched into the strip and moved into the frame.
 #include "column_frame.h"
-#include "column_lanes.h"
+#include "column_lanes_avx2.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -136,6 +136,51 @@ void render_strips()
     }
 }
 
+// Where the processor has them: groups of twice LANES columns, their bands
+// in two groups of four, their plain steps in eight lanes. Maps wrapped by
+// mask, rays within int range.
+template <bool WITH_DEPTH, bool BANDS>
+void render_strips_wide()
+{
+    const size_t stride = strip_stride;
+    const int j0 = BANDS ? march.middle_end : 0;
+    const int j1 = BANDS ? march.end : march.plain_end;
+    ray_step_t dx = first_ray_dx;
+    ray_step_t dy = first_ray_dy;
+    for (int c0 = 0; c0 < view_width; c0 += STRIP_COLUMNS) {
+        const int n = view_width - c0 < STRIP_COLUMNS ? view_width - c0 : STRIP_COLUMNS;
+        for (int i0 = 0; i0 < n; i0 += 2 * LANES) {
+            lane_group g[2];
+            for (int k = 0; k < 2 * LANES; k++) {
+                lane_group &gk = g[k / LANES];
+                const int lane = k % LANES;
+                const int i = i0 + k < n ? i0 + k : STRIP_COLUMNS;
+                gk.rgb0[lane] = strip_rgb + size_t(i) * stride;
+                gk.depth0[lane] = strip_depth + size_t(i) * stride;
+                gk.out[lane] = strip_out{gk.rgb0[lane], gk.depth0[lane]};
+                start_column(gk.m[lane], horizon_row, dx, dy);
+                gk.complete[lane] = i0 + k >= n;
+                if (gk.complete[lane])
+                    continue;
+                dx = add_ray_step(dx, column_ray_ddx);
+                dy = add_ray_step(dy, column_ray_ddy);
+            }
+            if (BANDS)
+                for (lane_group &gk : g) {
+                    march_lanes<WITH_DEPTH, true, false, 8>(gk, 0, march.near_end, march_weights_8);
+                    march_lanes<WITH_DEPTH, true, false, 4>(gk, march.near_end, march.middle_end,
+                                                           march_weights_4);
+                }
+            march_wide_lanes<WITH_DEPTH>(g[0], g[1], j0, j1);
+            for (int k = 0; k < 2 * LANES && i0 + k < n; k++) {
+                const lane_group &gk = g[k / LANES];
+                strip_rows[i0 + k] = gk.complete[k % LANES] ? march.rows : gk.m[k % LANES].row;
+            }
+        }
+        flush_strip(c0, n, WITH_DEPTH);
+    }
+}
+
 // The same one column at a time, where there are no lanes.
 template <bool WITH_DEPTH, bool BANDS, bool BY_MASK>
 void render_strips_by_column()
@@ -184,6 +229,8 @@ void render_mode()
     else if (!rays_stay_in_range())
         march.wrap_by_mask ? render_strips<WITH_DEPTH, BANDS, true, true>()
                            : render_strips<WITH_DEPTH, BANDS, false, true>();
+    else if (march.wrap_by_mask && MARCH_HAS_WIDE_LANES && wide_lanes_available())
+        render_strips_wide<WITH_DEPTH, BANDS>();
     else if (march.wrap_by_mask)
         render_strips<WITH_DEPTH, BANDS, true, false>();
     else

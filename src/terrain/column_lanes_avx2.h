@@ -1,0 +1,168 @@
+// Eight adjacent columns of the float march stepped together in AVX2 lanes,
+// for processors that have them (asked once at run time): the plain steps
+// of two lane groups, on maps wrapped by mask, with rays that stay in int
+// range. Each lane's float operations are those of one column, in the same
+// order as the four-lane march; no fused multiply-add is used.
+#pragma once
+#include "column_lanes.h"
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+constexpr bool MARCH_HAS_WIDE_LANES = true;
+
+inline bool wide_lanes_available()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+template <bool WITH_DEPTH>
+[[gnu::target("avx2")]] void march_wide_lanes(lane_group &ga, lane_group &gb, int j0, int j1)
+{
+    constexpr int W = 2 * LANES;
+    const march_frame &f = march;
+    const uint8_t *heights = f.heights, *colours = f.colours;
+    const float *sums = march_step_sums, *slopes = march_slopes, *depths = f.depths;
+    const int rows = f.rows;
+    lane_group *groups[2] = {&ga, &gb};
+    alignas(32) float x[W], y[W], h[W], slope[W], dx[W], dy[W];
+    alignas(32) int row[W];
+    uint32_t *rgb_base[W];
+    float *depth_base[W];
+    unsigned live = 0;
+    for (int i = 0; i < W; i++) {
+        const lane_group &g = *groups[i / LANES];
+        const int k = i % LANES;
+        rgb_base[i] = g.rgb0[k];
+        depth_base[i] = g.depth0[k];
+        x[i] = g.m[k].x;
+        y[i] = g.m[k].y;
+        dx[i] = g.m[k].dx;
+        dy[i] = g.m[k].dy;
+        h[i] = g.m[k].ray_height;
+        slope[i] = g.m[k].ray_slope;
+        row[i] = g.m[k].row;
+        if (!g.complete[k])
+            live |= 1u << i;
+    }
+    __m256 X = _mm256_load_ps(x), Y = _mm256_load_ps(y), H = _mm256_load_ps(h);
+    __m256 SL = _mm256_load_ps(slope);
+    const __m256 DX = _mm256_load_ps(dx), DY = _mm256_load_ps(dy);
+    const __m256i MASK_X = _mm256_set1_epi32(int(f.mask_x)), MASK_Y = _mm256_set1_epi32(int(f.mask_y));
+    const __m128i ROW_SHIFT = _mm_cvtsi32_si128(log2_of(f.map_w));
+    const __m256i LANE_BITS = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    const __m256i ROWS = _mm256_set1_epi32(rows), ONE = _mm256_set1_epi32(1);
+    for (int j = j0; j < j1 && live; j++) {
+        X = _mm256_add_ps(X, DX);
+        Y = _mm256_add_ps(Y, DY);
+        H = _mm256_sub_ps(H, SL);
+        const __m256i xi = _mm256_and_si256(_mm256_cvttps_epi32(X), MASK_X);
+        const __m256i yi = _mm256_and_si256(_mm256_cvttps_epi32(Y), MASK_Y);
+        alignas(32) int cell[W];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(cell),
+                           _mm256_add_epi32(xi, _mm256_sll_epi32(yi, ROW_SHIFT)));
+        const __m256 CH = _mm256_cvtepi32_ps(
+            _mm256_setr_epi32(heights[cell[0]], heights[cell[1]], heights[cell[2]], heights[cell[3]],
+                              heights[cell[4]], heights[cell[5]], heights[cell[6]], heights[cell[7]]));
+        // A ray exactly at the terrain's height does not paint.
+        const unsigned paint = unsigned(_mm256_movemask_ps(_mm256_cmp_ps(H, CH, _CMP_LT_OS))) & live;
+        if (!paint)
+            continue;
+        alignas(32) int px[W];
+        for (int i = 0; i < W; i++)
+            px[i] = int(march_palette[colours[cell[i]]]);
+        const __m256 SUM = _mm256_set1_ps(sums[j]);
+        const __m256 DEPTH = _mm256_set1_ps(WITH_DEPTH ? depths[j] : 0.0f);
+        __m256i ROW = _mm256_load_si256(reinterpret_cast<const __m256i *>(row));
+        const __m256i bits = _mm256_and_si256(_mm256_set1_epi32(int(paint)), LANE_BITS);
+        __m256i active = _mm256_cmpeq_epi32(bits, LANE_BITS);
+        unsigned done_complete = 0;
+        for (;;) {
+            const __m256 H1 = _mm256_add_ps(H, SUM), H2 = _mm256_add_ps(H1, SUM),
+                         H3 = _mm256_add_ps(H2, SUM), H4 = _mm256_add_ps(H3, SUM),
+                         H5 = _mm256_add_ps(H4, SUM), H6 = _mm256_add_ps(H5, SUM),
+                         H7 = _mm256_add_ps(H6, SUM), H8 = _mm256_add_ps(H7, SUM);
+            const __m256 C1 = _mm256_cmp_ps(H1, CH, _CMP_LT_OS);
+            const __m256 C2 = _mm256_and_ps(C1, _mm256_cmp_ps(H2, CH, _CMP_LT_OS));
+            const __m256 C3 = _mm256_and_ps(C2, _mm256_cmp_ps(H3, CH, _CMP_LT_OS));
+            const __m256 C4 = _mm256_and_ps(C3, _mm256_cmp_ps(H4, CH, _CMP_LT_OS));
+            const __m256 C5 = _mm256_and_ps(C4, _mm256_cmp_ps(H5, CH, _CMP_LT_OS));
+            const __m256 C6 = _mm256_and_ps(C5, _mm256_cmp_ps(H6, CH, _CMP_LT_OS));
+            const __m256 C7 = _mm256_and_ps(C6, _mm256_cmp_ps(H7, CH, _CMP_LT_OS));
+            const __m256 C8 = _mm256_and_ps(C7, _mm256_cmp_ps(H8, CH, _CMP_LT_OS));
+            // Rows this block paints before the run's end: 1 + the tests passed.
+            __m256i first_stop = ONE;
+            first_stop = _mm256_sub_epi32(first_stop, _mm256_castps_si256(C1));
+            first_stop = _mm256_sub_epi32(first_stop, _mm256_castps_si256(C2));
+            first_stop = _mm256_sub_epi32(first_stop, _mm256_castps_si256(C3));
+            first_stop = _mm256_sub_epi32(first_stop, _mm256_castps_si256(C4));
+            first_stop = _mm256_sub_epi32(first_stop, _mm256_castps_si256(C5));
+            first_stop = _mm256_sub_epi32(first_stop, _mm256_castps_si256(C6));
+            first_stop = _mm256_sub_epi32(first_stop, _mm256_castps_si256(C7));
+            const __m256i left = _mm256_sub_epi32(ROWS, ROW);
+            // The top row comes first where fewer rows are left than the run.
+            const __m256i not_top = _mm256_cmpgt_epi32(left, first_stop);
+            const __m256i complete = _mm256_andnot_si256(not_top, active);
+            const __m256i count = _mm256_blendv_epi8(left, first_stop, not_top);
+            alignas(32) int at[W];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(at), ROW);
+            for (int i = 0; i < W; i++) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(rgb_base[i] + at[i]),
+                                    _mm256_set1_epi32(px[i]));
+                if (WITH_DEPTH)
+                    _mm256_storeu_ps(depth_base[i] + at[i], DEPTH);
+            }
+            ROW = _mm256_add_epi32(ROW, _mm256_and_si256(active, count));
+            // The height the loop stops at: H of the first failed test.
+            __m256 stop = H1;
+            stop = _mm256_blendv_ps(stop, H2, C1);
+            stop = _mm256_blendv_ps(stop, H3, C2);
+            stop = _mm256_blendv_ps(stop, H4, C3);
+            stop = _mm256_blendv_ps(stop, H5, C4);
+            stop = _mm256_blendv_ps(stop, H6, C5);
+            stop = _mm256_blendv_ps(stop, H7, C6);
+            stop = _mm256_blendv_ps(stop, H8, C7);
+            const __m256i go_on =
+                _mm256_and_si256(_mm256_and_si256(active, _mm256_castps_si256(C8)), not_top);
+            H = _mm256_blendv_ps(H, stop, _mm256_castsi256_ps(_mm256_andnot_si256(go_on, active)));
+            H = _mm256_blendv_ps(H, H8, _mm256_castsi256_ps(go_on));
+            done_complete |= unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(complete)));
+            active = go_on;
+            if (_mm256_testz_si256(active, active))
+                break;
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i *>(row), ROW);
+        live &= ~done_complete;
+        int r[W];
+        for (int i = 0; i < W; i++) {
+            if (done_complete >> i & 1)
+                groups[i / LANES]->complete[i % LANES] = true;
+            r[i] = row[i] < rows ? row[i] : 0;
+        }
+        SL = _mm256_setr_ps(slopes[r[0]], slopes[r[1]], slopes[r[2]], slopes[r[3]], slopes[r[4]],
+                            slopes[r[5]], slopes[r[6]], slopes[r[7]]);
+    }
+    _mm256_store_ps(x, X);
+    _mm256_store_ps(y, Y);
+    _mm256_store_ps(h, H);
+    _mm256_store_ps(slope, SL);
+    for (int i = 0; i < W; i++) {
+        lane_group &g = *groups[i / LANES];
+        const int k = i % LANES;
+        g.m[k].x = x[i];
+        g.m[k].y = y[i];
+        g.m[k].ray_height = h[i];
+        g.m[k].ray_slope = slope[i];
+        g.m[k].row = row[i];
+        g.out[k].rgb = rgb_base[i] + row[i];
+        g.out[k].depth = depth_base[i] + row[i];
+    }
+}
+#else
+constexpr bool MARCH_HAS_WIDE_LANES = false;
+inline bool wide_lanes_available() { return false; }
+template <bool WITH_DEPTH>
+void march_wide_lanes(lane_group &, lane_group &, int, int)
+{
+}
+#endif
