@@ -8,6 +8,7 @@
 #include <vector>
 
 march_frame march;
+bool march_allow_wide_lanes = true;
 float *march_step_sums = nullptr;
 const float *march_slopes = nullptr;
 float march_weights_8[64];

@@ -10,10 +10,13 @@
 
 constexpr bool MARCH_HAS_WIDE_LANES = true;
 
+// Cleared by the tests to hold the four-lane march to the same account.
+extern bool march_allow_wide_lanes;
+
 inline bool wide_lanes_available()
 {
     static const bool available = __builtin_cpu_supports("avx2");
-    return available;
+    return available && march_allow_wide_lanes;
 }
 
 template <bool WITH_DEPTH>
@@ -160,6 +163,7 @@ template <bool WITH_DEPTH>
 }
 #else
 constexpr bool MARCH_HAS_WIDE_LANES = false;
+extern bool march_allow_wide_lanes;
 inline bool wide_lanes_available() { return false; }
 template <bool WITH_DEPTH>
 void march_wide_lanes(lane_group &, lane_group &, int, int)

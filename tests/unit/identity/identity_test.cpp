@@ -9,6 +9,7 @@
 #include "../../oracle/frame_check.h"
 #include "config/config.h"
 #include "shell/shell.h"
+#include "terrain/column_lanes_avx2.h"
 #include "terrain/frame.h"
 #include "terrain/terrain.h"
 
@@ -175,9 +176,9 @@ void start_segment(std::mt19937 &rng)
     update_heading();
 }
 
-TEST(RendererIdentity, RandomWalkMatchesTheOracle)
+void walk_against_the_oracle(unsigned seed)
 {
-    std::mt19937 rng(20240607u);
+    std::mt19937 rng(seed);
     int frames = 0;
     for (int segment = 0; segment < SEGMENTS; segment++) {
         start_segment(rng);
@@ -190,6 +191,20 @@ TEST(RendererIdentity, RandomWalkMatchesTheOracle)
         }
     }
     release_buffers();
+}
+
+TEST(RendererIdentity, RandomWalkMatchesTheOracle)
+{
+    walk_against_the_oracle(20240607u);
+}
+
+// Where the processor has the eight-lane march, the four-lane one is what
+// other processors run: it is walked too.
+TEST(RendererIdentity, FourLaneWalkMatchesTheOracle)
+{
+    march_allow_wide_lanes = false;
+    walk_against_the_oracle(20240608u);
+    march_allow_wide_lanes = true;
 }
 
 // The wrap of every axis against the oracle's truncating remainder, on the
