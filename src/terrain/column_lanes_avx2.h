@@ -5,19 +5,9 @@
 // order as the four-lane march; no fused multiply-add is used.
 #pragma once
 #include "column_lanes.h"
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include "wide_lanes.h"
+#if defined(VOXEL_WIDE_LANES)
 #include <immintrin.h>
-
-constexpr bool MARCH_HAS_WIDE_LANES = true;
-
-// Cleared by the tests to hold the four-lane march to the same account.
-extern bool march_allow_wide_lanes;
-
-inline bool wide_lanes_available()
-{
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available && march_allow_wide_lanes;
-}
 
 template <bool WITH_DEPTH>
 [[gnu::target("avx2")]] void march_wide_lanes(lane_group &ga, lane_group &gb, int j0, int j1)
@@ -162,9 +152,6 @@ template <bool WITH_DEPTH>
     }
 }
 #else
-constexpr bool MARCH_HAS_WIDE_LANES = false;
-extern bool march_allow_wide_lanes;
-inline bool wide_lanes_available() { return false; }
 template <bool WITH_DEPTH>
 void march_wide_lanes(lane_group &, lane_group &, int, int)
 {

@@ -1,10 +1,11 @@
 // The fixed-point frame renderer: the shared march values once per frame,
 // then every column marched into the strip and moved into the frame.
 #include "../column_frame.h"
-#include "march_lanes_fixed.h"
+#include "march_lanes_fixed_avx2.h"
 #include <cstring>
 
 march_frame march;
+bool march_allow_wide_lanes = true;
 int32_t march_step_sums[MARCH_STEPS];
 float march_weights_8[64];
 float march_weights_4[16];
@@ -105,10 +106,55 @@ void render_strips()
     }
 }
 
+// Where the processor has them: groups of twice LANES columns, their bands
+// in two groups of four, their plain steps in eight lanes.
+template <bool WITH_DEPTH, bool BANDS>
+void render_strips_wide()
+{
+    const size_t stride = strip_stride;
+    const int j0 = BANDS ? march.middle_end : 0;
+    const int j1 = BANDS ? march.end : march.plain_end;
+    ray_step_t dx = first_ray_dx;
+    ray_step_t dy = first_ray_dy;
+    for (int c0 = 0; c0 < view_width; c0 += STRIP_COLUMNS) {
+        const int n = view_width - c0 < STRIP_COLUMNS ? view_width - c0 : STRIP_COLUMNS;
+        for (int i0 = 0; i0 < n; i0 += 2 * LANES) {
+            lane_group g[2];
+            for (int k = 0; k < 2 * LANES; k++) {
+                lane_group &gk = g[k / LANES];
+                const int lane = k % LANES;
+                const int i = i0 + k < n ? i0 + k : STRIP_COLUMNS;
+                gk.rgb0[lane] = strip_rgb + size_t(i) * stride;
+                gk.depth0[lane] = strip_depth + size_t(i) * stride;
+                gk.out[lane] = strip_out{gk.rgb0[lane], gk.depth0[lane]};
+                start_column(gk.m[lane], horizon_row, dx, dy);
+                gk.complete[lane] = i0 + k >= n;
+                if (gk.complete[lane])
+                    continue;
+                dx = add_ray_step(dx, column_ray_ddx);
+                dy = add_ray_step(dy, column_ray_ddy);
+            }
+            if (BANDS)
+                for (lane_group &gk : g)
+                    march_lanes<WITH_DEPTH>(gk, horizon_row, 0, march.near_end, march.middle_end,
+                                            march.middle_end);
+            march_wide_lanes<WITH_DEPTH>(g[0], g[1], horizon_row, j0, j1);
+            for (int k = 0; k < 2 * LANES && i0 + k < n; k++) {
+                const lane_group &gk = g[k / LANES];
+                strip_rows[i0 + k] =
+                    gk.complete[k % LANES] ? march.rows : march.rows - gk.m[k % LANES].left;
+            }
+        }
+        flush_strip(c0, n, WITH_DEPTH);
+    }
+}
+
 template <bool WITH_DEPTH, bool BANDS>
 void render_mode()
 {
-    if (MARCH_HAS_LANES && lanes_fit(horizon_row))
+    if (MARCH_HAS_LANES && MARCH_HAS_WIDE_LANES && wide_lanes_available() && lanes_fit(horizon_row))
+        render_strips_wide<WITH_DEPTH, BANDS>();
+    else if (MARCH_HAS_LANES && lanes_fit(horizon_row))
         render_strips<WITH_DEPTH, BANDS>();
     else
         render_strips_by_column<WITH_DEPTH, BANDS>();

@@ -9,6 +9,7 @@
 #include "config/config.h"
 #include "shell/shell.h"
 #include "terrain/frame.h"
+#include "terrain/wide_lanes.h"
 #include "terrain/terrain.h"
 
 namespace {
@@ -137,9 +138,9 @@ void start_segment(std::mt19937 &rng)
     update_heading();
 }
 
-TEST(FixedRendererIdentity, RandomWalkMatchesTheOracle)
+void walk_against_the_oracle(unsigned seed)
 {
-    std::mt19937 rng(20240608u);
+    std::mt19937 rng(seed);
     int frames = 0;
     for (int segment = 0; segment < SEGMENTS; segment++) {
         start_segment(rng);
@@ -152,6 +153,20 @@ TEST(FixedRendererIdentity, RandomWalkMatchesTheOracle)
         }
     }
     release_buffers();
+}
+
+TEST(FixedRendererIdentity, RandomWalkMatchesTheOracle)
+{
+    walk_against_the_oracle(20240608u);
+}
+
+// Where the processor has the eight-lane march, the four-lane one is what
+// other processors run: it is walked too.
+TEST(FixedRendererIdentity, FourLaneWalkMatchesTheOracle)
+{
+    march_allow_wide_lanes = false;
+    walk_against_the_oracle(20240609u);
+    march_allow_wide_lanes = true;
 }
 
 TEST(FixedRendererIdentity, MapIndexMatchesTheOracle)

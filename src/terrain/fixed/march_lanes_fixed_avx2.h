@@ -1,0 +1,156 @@
+// Eight adjacent columns of the fixed-point march stepped together in AVX2
+// lanes, for processors that have them: the plain steps of two lane groups,
+// the same 32-bit integer operations as the four-lane march.
+#pragma once
+#include "../wide_lanes.h"
+#include "march_lanes_fixed.h"
+#if defined(VOXEL_WIDE_LANES)
+#include <immintrin.h>
+
+template <bool WITH_DEPTH>
+[[gnu::target("avx2")]] void march_wide_lanes(lane_group &ga, lane_group &gb, int horizon, int j0,
+                                              int j1)
+{
+    constexpr int W = 2 * LANES;
+    const int32_t *heights = march.heights;
+    const uint8_t *colours = march.colours;
+    const float *depths = march.depths;
+    const int rows = march.rows;
+    const int32_t hs = march.height_step;
+    lane_group *groups[2] = {&ga, &gb};
+    alignas(32) uint32_t x[W], y[W], dx[W], dy[W];
+    alignas(32) int32_t h[W], slope[W], row[W];
+    uint32_t *rgb_base[W];
+    float *depth_base[W];
+    unsigned live = 0;
+    for (int i = 0; i < W; i++) {
+        const lane_group &g = *groups[i / LANES];
+        const int k = i % LANES;
+        row[i] = rows - g.m[k].left;
+        rgb_base[i] = g.rgb0[k];
+        depth_base[i] = g.depth0[k];
+        x[i] = g.m[k].x;
+        y[i] = g.m[k].y;
+        dx[i] = g.m[k].dx;
+        dy[i] = g.m[k].dy;
+        h[i] = int32_t(g.m[k].ray_height);
+        slope[i] = int32_t(g.m[k].ray_slope);
+        if (!g.complete[k])
+            live |= 1u << i;
+    }
+    __m256i X = _mm256_load_si256(reinterpret_cast<const __m256i *>(x));
+    __m256i Y = _mm256_load_si256(reinterpret_cast<const __m256i *>(y));
+    __m256i H = _mm256_load_si256(reinterpret_cast<const __m256i *>(h));
+    __m256i SL = _mm256_load_si256(reinterpret_cast<const __m256i *>(slope));
+    __m256i ROW = _mm256_load_si256(reinterpret_cast<const __m256i *>(row));
+    const __m256i DX = _mm256_load_si256(reinterpret_cast<const __m256i *>(dx));
+    const __m256i DY = _mm256_load_si256(reinterpret_cast<const __m256i *>(dy));
+    const __m256i LANE_BITS = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    const __m256i ROWS = _mm256_set1_epi32(rows), ONE = _mm256_set1_epi32(1);
+    const int *height_words = reinterpret_cast<const int *>(heights);
+    for (int j = j0; j < j1 && live; j++) {
+        X = _mm256_add_epi32(X, DX);
+        H = _mm256_sub_epi32(H, SL);
+        Y = _mm256_add_epi32(Y, DY);
+        const __m256i cell = _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(Y, 23), 9),
+                                             _mm256_srli_epi32(X, 23));
+        // Every index lies in the 512 x 512 map of 32-bit heights.
+        const __m256i CH = _mm256_i32gather_epi32(height_words, cell, 4);
+        const unsigned paint =
+            unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(CH, H)))) & live;
+        if (!paint)
+            continue;
+        alignas(32) int cells[W];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(cells), cell);
+        const __m256i SUM = _mm256_set1_epi32(march_step_sums[j]);
+        const __m256 DEPTH = _mm256_set1_ps(WITH_DEPTH ? depths[j] : 0.0f);
+        int px[W];
+        for (int i = 0; i < W; i++)
+            px[i] = int(march_palette[colours[cells[i]]]);
+        __m256i active =
+            _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(int(paint)), LANE_BITS), LANE_BITS);
+        unsigned completed = 0;
+        for (;;) {
+            const __m256i H1 = _mm256_add_epi32(H, SUM), H2 = _mm256_add_epi32(H1, SUM),
+                          H3 = _mm256_add_epi32(H2, SUM), H4 = _mm256_add_epi32(H3, SUM),
+                          H5 = _mm256_add_epi32(H4, SUM), H6 = _mm256_add_epi32(H5, SUM),
+                          H7 = _mm256_add_epi32(H6, SUM), H8 = _mm256_add_epi32(H7, SUM);
+            const __m256i C1 = _mm256_cmpgt_epi32(CH, H1);
+            const __m256i C2 = _mm256_and_si256(C1, _mm256_cmpgt_epi32(CH, H2));
+            const __m256i C3 = _mm256_and_si256(C2, _mm256_cmpgt_epi32(CH, H3));
+            const __m256i C4 = _mm256_and_si256(C3, _mm256_cmpgt_epi32(CH, H4));
+            const __m256i C5 = _mm256_and_si256(C4, _mm256_cmpgt_epi32(CH, H5));
+            const __m256i C6 = _mm256_and_si256(C5, _mm256_cmpgt_epi32(CH, H6));
+            const __m256i C7 = _mm256_and_si256(C6, _mm256_cmpgt_epi32(CH, H7));
+            const __m256i C8 = _mm256_and_si256(C7, _mm256_cmpgt_epi32(CH, H8));
+            __m256i first_stop = _mm256_sub_epi32(ONE, C1);
+            first_stop = _mm256_sub_epi32(first_stop, C2);
+            first_stop = _mm256_sub_epi32(first_stop, C3);
+            first_stop = _mm256_sub_epi32(first_stop, C4);
+            first_stop = _mm256_sub_epi32(first_stop, C5);
+            first_stop = _mm256_sub_epi32(first_stop, C6);
+            first_stop = _mm256_sub_epi32(first_stop, C7);
+            const __m256i left = _mm256_sub_epi32(ROWS, ROW);
+            const __m256i not_top = _mm256_cmpgt_epi32(left, first_stop);
+            const __m256i complete = _mm256_andnot_si256(not_top, active);
+            const __m256i count = _mm256_blendv_epi8(left, first_stop, not_top);
+            alignas(32) int at[W];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(at), ROW);
+            for (int i = 0; i < W; i++) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(rgb_base[i] + at[i]),
+                                    _mm256_set1_epi32(px[i]));
+                if (WITH_DEPTH)
+                    _mm256_storeu_ps(depth_base[i] + at[i], DEPTH);
+            }
+            ROW = _mm256_add_epi32(ROW, _mm256_and_si256(active, count));
+            __m256i stop = H1;
+            stop = _mm256_blendv_epi8(stop, H2, C1);
+            stop = _mm256_blendv_epi8(stop, H3, C2);
+            stop = _mm256_blendv_epi8(stop, H4, C3);
+            stop = _mm256_blendv_epi8(stop, H5, C4);
+            stop = _mm256_blendv_epi8(stop, H6, C5);
+            stop = _mm256_blendv_epi8(stop, H7, C6);
+            stop = _mm256_blendv_epi8(stop, H8, C7);
+            const __m256i go_on = _mm256_and_si256(_mm256_and_si256(active, C8), not_top);
+            H = _mm256_blendv_epi8(H, stop, _mm256_andnot_si256(go_on, active));
+            H = _mm256_blendv_epi8(H, H8, go_on);
+            completed |= unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(complete)));
+            active = go_on;
+            if (_mm256_testz_si256(active, active))
+                break;
+        }
+        live &= ~completed;
+        _mm256_store_si256(reinterpret_cast<__m256i *>(row), ROW);
+        // A row's slope: horizon x height_step less one height_step per
+        // row below it, exact in integers.
+        int32_t s[W];
+        for (int i = 0; i < W; i++) {
+            s[i] = int32_t((int64_t(horizon) - row[i]) * hs);
+            if (completed >> i & 1)
+                groups[i / LANES]->complete[i % LANES] = true;
+        }
+        SL = _mm256_setr_epi32(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]);
+    }
+    _mm256_store_si256(reinterpret_cast<__m256i *>(x), X);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(y), Y);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(h), H);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(slope), SL);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(row), ROW);
+    for (int i = 0; i < W; i++) {
+        lane_group &g = *groups[i / LANES];
+        const int k = i % LANES;
+        g.m[k].x = x[i];
+        g.m[k].y = y[i];
+        g.m[k].ray_height = h[i];
+        g.m[k].ray_slope = slope[i];
+        g.m[k].left = rows - row[i];
+        g.out[k].rgb = rgb_base[i] + row[i];
+        g.out[k].depth = depth_base[i] + row[i];
+    }
+}
+#else
+template <bool WITH_DEPTH>
+void march_wide_lanes(lane_group &, lane_group &, int, int, int)
+{
+}
+#endif
