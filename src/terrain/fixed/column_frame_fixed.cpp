@@ -106,14 +106,12 @@ void render_strips()
     }
 }
 
-// Where the processor has them: groups of twice LANES columns, their bands
-// in two groups of four, their plain steps in eight lanes.
+// Where the processor has them: groups of twice LANES columns through the
+// whole march in eight lanes.
 template <bool WITH_DEPTH, bool BANDS>
 void render_strips_wide()
 {
     const size_t stride = strip_stride;
-    const int j0 = BANDS ? march.middle_end : 0;
-    const int j1 = BANDS ? march.end : march.plain_end;
     ray_step_t dx = first_ray_dx;
     ray_step_t dy = first_ray_dy;
     for (int c0 = 0; c0 < view_width; c0 += STRIP_COLUMNS) {
@@ -135,10 +133,10 @@ void render_strips_wide()
                 dy = add_ray_step(dy, column_ray_ddy);
             }
             if (BANDS)
-                for (lane_group &gk : g)
-                    march_lanes<WITH_DEPTH>(gk, horizon_row, 0, march.near_end, march.middle_end,
-                                            march.middle_end);
-            march_wide_lanes<WITH_DEPTH>(g[0], g[1], horizon_row, j0, j1);
+                march_wide_lanes<WITH_DEPTH>(g[0], g[1], horizon_row, 0, march.near_end,
+                                             march.middle_end, march.end);
+            else
+                march_wide_lanes<WITH_DEPTH>(g[0], g[1], horizon_row, 0, 0, 0, march.plain_end);
             for (int k = 0; k < 2 * LANES && i0 + k < n; k++) {
                 const lane_group &gk = g[k / LANES];
                 strip_rows[i0 + k] =

@@ -91,7 +91,8 @@ inline bool band_heights(__m128i X, __m128i Y, int counter, const float *weights
 }
 
 // The blended colour of lane i, as the column march blends it.
-inline uint32_t band_colour(int i, const float w[4][LANES], const int c[4][LANES])
+template <int N>
+inline uint32_t band_colour(int i, const float w[4][N], const int c[4][N])
 {
     const uint8_t *colours = march.colours;
     const uint8_t k00 = colours[c[0][i]], k10 = colours[c[1][i]], k11 = colours[c[2][i]],

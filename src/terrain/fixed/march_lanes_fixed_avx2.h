@@ -1,15 +1,66 @@
 // Eight adjacent columns of the fixed-point march stepped together in AVX2
-// lanes, for processors that have them: the plain steps of two lane groups,
-// the same 32-bit integer operations as the four-lane march.
+// lanes, for processors that have them: the steps of two lane groups, the
+// same integer operations and band blends as the four-lane march.
 #pragma once
 #include "../wide_lanes.h"
 #include "march_lanes_fixed.h"
 #if defined(VOXEL_WIDE_LANES)
 #include <immintrin.h>
 
+// A band step in eight lanes (counter 3: eight levels, 2: four), as
+// band_heights takes it in four; false where a blend needs the clamp.
+[[gnu::target("avx2")]] inline bool wide_band_heights(__m256i X, __m256i Y, int counter,
+                                                      const int32_t *heights, float w[4][8],
+                                                      int c[4][8], __m256i &cell_height)
+{
+    const float *weights = counter == 3 ? march_weights_8 : march_weights_4;
+    const __m256i FRACTION = _mm256_set1_epi32(int(ONE_CELL - 1));
+    const __m128i shift = _mm_cvtsi32_si128(23 - counter);
+    const __m128i level_shift = _mm_cvtsi32_si128(counter);
+    const __m256i LAST = _mm256_set1_epi32((1 << counter) - 1);
+    const __m256i ix = _mm256_srl_epi32(_mm256_and_si256(X, FRACTION), shift);
+    const __m256i iy = _mm256_srl_epi32(_mm256_and_si256(Y, FRACTION), shift);
+    const __m256i rx = _mm256_sub_epi32(LAST, ix), ry = _mm256_sub_epi32(LAST, iy);
+    const __m256i ixn = _mm256_sll_epi32(ix, level_shift), rxn = _mm256_sll_epi32(rx, level_shift);
+    const __m256 W00 = _mm256_i32gather_ps(weights, _mm256_add_epi32(ixn, iy), 4);
+    const __m256 W10 = _mm256_i32gather_ps(weights, _mm256_add_epi32(rxn, iy), 4);
+    const __m256 W11 = _mm256_i32gather_ps(weights, _mm256_add_epi32(rxn, ry), 4);
+    const __m256 W01 = _mm256_i32gather_ps(weights, _mm256_add_epi32(ixn, ry), 4);
+    const __m256i STEP = _mm256_set1_epi32(int(ONE_CELL));
+    const __m256i X1 = _mm256_add_epi32(X, STEP), Y1 = _mm256_add_epi32(Y, STEP);
+    const __m256i x0 = _mm256_srli_epi32(X, 23), x1 = _mm256_srli_epi32(X1, 23);
+    const __m256i y0 = _mm256_slli_epi32(_mm256_srli_epi32(Y, 23), 9);
+    const __m256i y1 = _mm256_slli_epi32(_mm256_srli_epi32(Y1, 23), 9);
+    const __m256i C00 = _mm256_or_si256(y0, x0), C10 = _mm256_or_si256(y0, x1),
+                  C11 = _mm256_or_si256(y1, x1), C01 = _mm256_or_si256(y1, x0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(c[0]), C00);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(c[1]), C10);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(c[2]), C11);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(c[3]), C01);
+    _mm256_storeu_ps(w[0], W00);
+    _mm256_storeu_ps(w[1], W10);
+    _mm256_storeu_ps(w[2], W11);
+    _mm256_storeu_ps(w[3], W01);
+    const int *words = reinterpret_cast<const int *>(heights);
+    const __m256 H00 = _mm256_cvtepi32_ps(_mm256_i32gather_epi32(words, C00, 4));
+    const __m256 H10 = _mm256_cvtepi32_ps(_mm256_i32gather_epi32(words, C10, 4));
+    const __m256 H11 = _mm256_cvtepi32_ps(_mm256_i32gather_epi32(words, C11, 4));
+    const __m256 H01 = _mm256_cvtepi32_ps(_mm256_i32gather_epi32(words, C01, 4));
+    const __m256 h = _mm256_add_ps(
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(H01, W01), _mm256_mul_ps(H11, W11)),
+                      _mm256_mul_ps(H10, W10)),
+        _mm256_mul_ps(H00, W00));
+    const __m256 fits = _mm256_and_ps(_mm256_cmp_ps(h, _mm256_set1_ps(-2147483520.0f), _CMP_GT_OS),
+                                      _mm256_cmp_ps(h, _mm256_set1_ps(2147483520.0f), _CMP_LT_OS));
+    if (_mm256_movemask_ps(fits) != 0xFF)
+        return false;
+    cell_height = _mm256_cvttps_epi32(h);
+    return true;
+}
+
 template <bool WITH_DEPTH>
 [[gnu::target("avx2")]] void march_wide_lanes(lane_group &ga, lane_group &gb, int horizon, int j0,
-                                              int j1)
+                                              int near_end, int middle_end, int j1)
 {
     constexpr int W = 2 * LANES;
     const int32_t *heights = march.heights;
@@ -54,8 +105,20 @@ template <bool WITH_DEPTH>
         Y = _mm256_add_epi32(Y, DY);
         const __m256i cell = _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(Y, 23), 9),
                                              _mm256_srli_epi32(X, 23));
-        // Every index lies in the 512 x 512 map of 32-bit heights.
-        const __m256i CH = _mm256_i32gather_epi32(height_words, cell, 4);
+        const int counter = j < near_end ? 3 : j < middle_end ? 2 : 0;
+        alignas(32) float bw[4][W];
+        alignas(32) int bc[4][W];
+        __m256i CH;
+        if (!counter) {
+            // Every index lies in the 512 x 512 map of 32-bit heights.
+            CH = _mm256_i32gather_epi32(height_words, cell, 4);
+        } else if (!wide_band_heights(X, Y, counter, heights, bw, bc, CH)) {
+            int ch[W];
+            for (int i = 0; i < W; i++)
+                ch[i] = blended_height(heights[bc[3][i]] * bw[3][i] + heights[bc[2][i]] * bw[2][i] +
+                                       heights[bc[1][i]] * bw[1][i] + heights[bc[0][i]] * bw[0][i]);
+            CH = _mm256_setr_epi32(ch[0], ch[1], ch[2], ch[3], ch[4], ch[5], ch[6], ch[7]);
+        }
         const unsigned paint =
             unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(CH, H)))) & live;
         if (!paint)
@@ -66,7 +129,9 @@ template <bool WITH_DEPTH>
         const __m256 DEPTH = _mm256_set1_ps(WITH_DEPTH ? depths[j] : 0.0f);
         int px[W];
         for (int i = 0; i < W; i++)
-            px[i] = int(march_palette[colours[cells[i]]]);
+            px[i] = !(paint >> i & 1) ? 0
+                    : counter        ? int(band_colour<W>(i, bw, bc))
+                                     : int(march_palette[colours[cells[i]]]);
         __m256i active =
             _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(int(paint)), LANE_BITS), LANE_BITS);
         unsigned completed = 0;
@@ -150,7 +215,7 @@ template <bool WITH_DEPTH>
 }
 #else
 template <bool WITH_DEPTH>
-void march_wide_lanes(lane_group &, lane_group &, int, int, int)
+void march_wide_lanes(lane_group &, lane_group &, int, int, int, int, int)
 {
 }
 #endif
