@@ -2,6 +2,7 @@
 // frame, then every column marched into the strip and moved into the frame.
 #include "column_frame.h"
 #include "column_lanes_avx2.h"
+#include "lane_start.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -103,7 +104,6 @@ void prepare_wrap()
 template <bool WITH_DEPTH, bool BANDS, bool BY_MASK, bool CHECKED>
 void render_strips()
 {
-    const size_t stride = strip_stride;
     const int j0 = BANDS ? march.middle_end : 0;
     const int j1 = BANDS ? march.end : march.plain_end;
     ray_step_t dx = first_ray_dx;
@@ -112,18 +112,7 @@ void render_strips()
         const int n = view_width - c0 < STRIP_COLUMNS ? view_width - c0 : STRIP_COLUMNS;
         for (int i0 = 0; i0 < n; i0 += LANES) {
             lane_group g;
-            for (int k = 0; k < LANES; k++) {
-                const int i = i0 + k < n ? i0 + k : STRIP_COLUMNS;
-                g.rgb0[k] = strip_rgb + size_t(i) * stride;
-                g.depth0[k] = strip_depth + size_t(i) * stride;
-                g.out[k] = strip_out{g.rgb0[k], g.depth0[k]};
-                start_column(g.m[k], horizon_row, dx, dy);
-                g.complete[k] = i0 + k >= n;
-                if (g.complete[k])
-                    continue;
-                dx = add_ray_step(dx, column_ray_ddx);
-                dy = add_ray_step(dy, column_ray_ddy);
-            }
+            start_lane_groups<LANES>(&g, 1, i0, n, dx, dy);
             if (BANDS) {
                 march_lanes<WITH_DEPTH, BY_MASK, CHECKED, 8>(g, 0, march.near_end, march_weights_8);
                 march_lanes<WITH_DEPTH, BY_MASK, CHECKED, 4>(g, march.near_end, march.middle_end,
@@ -143,7 +132,6 @@ void render_strips()
 template <bool WITH_DEPTH, bool BANDS>
 void render_strips_wide()
 {
-    const size_t stride = strip_stride;
     const int j0 = BANDS ? march.middle_end : 0;
     const int j1 = BANDS ? march.end : march.plain_end;
     ray_step_t dx = first_ray_dx;
@@ -152,20 +140,7 @@ void render_strips_wide()
         const int n = view_width - c0 < STRIP_COLUMNS ? view_width - c0 : STRIP_COLUMNS;
         for (int i0 = 0; i0 < n; i0 += 2 * LANES) {
             lane_group g[2];
-            for (int k = 0; k < 2 * LANES; k++) {
-                lane_group &gk = g[k / LANES];
-                const int lane = k % LANES;
-                const int i = i0 + k < n ? i0 + k : STRIP_COLUMNS;
-                gk.rgb0[lane] = strip_rgb + size_t(i) * stride;
-                gk.depth0[lane] = strip_depth + size_t(i) * stride;
-                gk.out[lane] = strip_out{gk.rgb0[lane], gk.depth0[lane]};
-                start_column(gk.m[lane], horizon_row, dx, dy);
-                gk.complete[lane] = i0 + k >= n;
-                if (gk.complete[lane])
-                    continue;
-                dx = add_ray_step(dx, column_ray_ddx);
-                dy = add_ray_step(dy, column_ray_ddy);
-            }
+            start_lane_groups<LANES>(g, 2, i0, n, dx, dy);
             if (BANDS)
                 for (lane_group &gk : g) {
                     march_lanes<WITH_DEPTH, true, false, 8>(gk, 0, march.near_end, march_weights_8);

@@ -2,6 +2,7 @@
 // then every column marched into the strip and moved into the frame.
 #include "../column_frame.h"
 #include "march_lanes_fixed_avx2.h"
+#include "../lane_start.h"
 #include <cstring>
 
 march_frame march;
@@ -74,25 +75,13 @@ void render_strips_by_column()
 template <bool WITH_DEPTH, bool BANDS>
 void render_strips()
 {
-    const size_t stride = strip_stride;
     ray_step_t dx = first_ray_dx;
     ray_step_t dy = first_ray_dy;
     for (int c0 = 0; c0 < view_width; c0 += STRIP_COLUMNS) {
         const int n = view_width - c0 < STRIP_COLUMNS ? view_width - c0 : STRIP_COLUMNS;
         for (int i0 = 0; i0 < n; i0 += LANES) {
             lane_group g;
-            for (int k = 0; k < LANES; k++) {
-                const int i = i0 + k < n ? i0 + k : STRIP_COLUMNS;
-                g.rgb0[k] = strip_rgb + size_t(i) * stride;
-                g.depth0[k] = strip_depth + size_t(i) * stride;
-                g.out[k] = strip_out{g.rgb0[k], g.depth0[k]};
-                start_column(g.m[k], horizon_row, dx, dy);
-                g.complete[k] = i0 + k >= n;
-                if (g.complete[k])
-                    continue;
-                dx = add_ray_step(dx, column_ray_ddx);
-                dy = add_ray_step(dy, column_ray_ddy);
-            }
+            start_lane_groups<LANES>(&g, 1, i0, n, dx, dy);
             // The bands in lanes too: steps 0 to near_end - 1 and on to
             // middle_end - 1, then plain sampling to the march's end.
             if (BANDS)
@@ -111,27 +100,13 @@ void render_strips()
 template <bool WITH_DEPTH, bool BANDS>
 void render_strips_wide()
 {
-    const size_t stride = strip_stride;
     ray_step_t dx = first_ray_dx;
     ray_step_t dy = first_ray_dy;
     for (int c0 = 0; c0 < view_width; c0 += STRIP_COLUMNS) {
         const int n = view_width - c0 < STRIP_COLUMNS ? view_width - c0 : STRIP_COLUMNS;
         for (int i0 = 0; i0 < n; i0 += 2 * LANES) {
             lane_group g[2];
-            for (int k = 0; k < 2 * LANES; k++) {
-                lane_group &gk = g[k / LANES];
-                const int lane = k % LANES;
-                const int i = i0 + k < n ? i0 + k : STRIP_COLUMNS;
-                gk.rgb0[lane] = strip_rgb + size_t(i) * stride;
-                gk.depth0[lane] = strip_depth + size_t(i) * stride;
-                gk.out[lane] = strip_out{gk.rgb0[lane], gk.depth0[lane]};
-                start_column(gk.m[lane], horizon_row, dx, dy);
-                gk.complete[lane] = i0 + k >= n;
-                if (gk.complete[lane])
-                    continue;
-                dx = add_ray_step(dx, column_ray_ddx);
-                dy = add_ray_step(dy, column_ray_ddy);
-            }
+            start_lane_groups<LANES>(g, 2, i0, n, dx, dy);
             if (BANDS)
                 march_wide_lanes<WITH_DEPTH>(g[0], g[1], horizon_row, 0, march.near_end,
                                              march.middle_end, march.end);
