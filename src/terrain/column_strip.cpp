@@ -200,23 +200,6 @@ void begin_strip_frame(bool with_depth)
 }
 
 // Rows from..to-1 of the frame, moved whole or masked by the counts.
-#if defined(__SSE2__)
-// A copy by non-temporal stores where the destination allows 16-byte ones;
-// its ends by ordinary ones.
-static inline void stream_bytes(uint8_t *dst, const uint8_t *src, size_t bytes)
-{
-    size_t head = (16 - (reinterpret_cast<uintptr_t>(dst) & 15)) & 15;
-    if (head > bytes)
-        head = bytes;
-    std::memcpy(dst, src, head);
-    size_t i = head;
-    for (; i + 16 <= bytes; i += 16)
-        _mm_stream_si128(reinterpret_cast<__m128i *>(dst + i),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)));
-    std::memcpy(dst + i, src + i, bytes - i);
-}
-#endif
-
 static void flush_rows(int r, int end, int c0, int n, bool masked, bool with_depth)
 {
     const size_t w = size_t(view_width), stride = strip_stride;
@@ -232,9 +215,9 @@ static void flush_rows(int r, int end, int c0, int n, bool masked, bool with_dep
 #if defined(__SSE2__)
     for (; r < end && (r & 3); r++, dst += row_bytes, ddst += with_depth ? w : 0)
         flush_row(dst, ddst, strip_rgb + r, strip_depth + r, stride, n, with_depth);
-    // Four rows turned into a small buffer, then streamed into the frame:
-    // the frame's rows lie far apart, and ordinary stores would wait for
-    // each of their lines to be read first.
+    // Four rows turned into a small buffer, then copied into the frame a
+    // whole row at a time: the frame's rows lie far apart, and four rows
+    // written twelve bytes at a time keep too many of their lines waiting.
     constexpr size_t BUF_BYTES = 3 * STRIP_COLUMNS;
     alignas(64) uint8_t rgb_rows[4 * BUF_BYTES];
     alignas(64) float depth_rows[4 * STRIP_COLUMNS];
@@ -242,11 +225,10 @@ static void flush_rows(int r, int end, int c0, int n, bool masked, bool with_dep
         flush_four_rows(rgb_rows, depth_rows, BUF_BYTES, STRIP_COLUMNS, strip_rgb + r,
                         strip_depth + r, stride, n, with_depth);
         for (int k = 0; k < 4; k++) {
-            stream_bytes(dst + size_t(k) * row_bytes, rgb_rows + k * BUF_BYTES, 3 * size_t(n));
+            std::memcpy(dst + size_t(k) * row_bytes, rgb_rows + k * BUF_BYTES, 3 * size_t(n));
             if (with_depth)
-                stream_bytes(reinterpret_cast<uint8_t *>(ddst + size_t(k) * w),
-                             reinterpret_cast<const uint8_t *>(depth_rows + k * STRIP_COLUMNS),
-                             sizeof(float) * size_t(n));
+                std::memcpy(ddst + size_t(k) * w, depth_rows + k * STRIP_COLUMNS,
+                            sizeof(float) * size_t(n));
         }
     }
 #endif
@@ -289,10 +271,7 @@ void flush_strip(int c0, int n, bool with_depth)
         flush_rows(0, whole, c0, n, false, with_depth);
         flush_rows(whole, std::max(high, whole), c0, n, true, with_depth);
     }
-#if defined(__SSE2__)
-    // The streamed rows are ordered before whatever reads the frame next.
-    _mm_sfence();
-#endif
+
 }
 
 uint32_t march_palette[256];
