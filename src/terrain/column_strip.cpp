@@ -128,8 +128,21 @@ static inline void flush_row(uint8_t *dst, float *ddst, const uint32_t *src, con
 }
 
 #if defined(__SSE2__)
-// Four rows where every column is moved: 4 x 4 blocks turned in registers,
-// so that each strip line is read once and each frame row written whole.
+// Four strip pixels as twelve bytes, in two overlapping 8-byte stores: the
+// two bytes past the twelfth are written too (the caller's rows have room).
+static inline void put_rgb4_wide(uint8_t *dst, __m128i pixels)
+{
+    const __m128i low24 = _mm_set1_epi64x(0xFFFFFF);
+    const __m128i even = _mm_and_si128(pixels, low24);
+    const __m128i odd = _mm_slli_epi64(_mm_and_si128(_mm_srli_epi64(pixels, 32), low24), 24);
+    const __m128i six = _mm_or_si128(even, odd);  // six bytes in each half
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), six);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + 6), _mm_unpackhi_epi64(six, six));
+}
+
+// Four rows where every column is moved, into rows with at least two bytes
+// to spare: 4 x 4 blocks turned in registers, so that each strip line is
+// read once.
 static inline void flush_four_rows(uint8_t *dst, float *ddst, size_t row_bytes, size_t row_floats,
                                    const uint32_t *src, const float *dsrc, size_t stride, int n,
                                    bool with_depth)
@@ -143,13 +156,10 @@ static inline void flush_four_rows(uint8_t *dst, float *ddst, size_t row_bytes, 
         __m128i a3 = _mm_load_si128(reinterpret_cast<const __m128i *>(src + at + 3 * stride));
         const __m128i t0 = _mm_unpacklo_epi32(a0, a1), t1 = _mm_unpacklo_epi32(a2, a3);
         const __m128i t2 = _mm_unpackhi_epi32(a0, a1), t3 = _mm_unpackhi_epi32(a2, a3);
-        alignas(16) uint32_t rows[4][4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(rows[0]), _mm_unpacklo_epi64(t0, t1));
-        _mm_store_si128(reinterpret_cast<__m128i *>(rows[1]), _mm_unpackhi_epi64(t0, t1));
-        _mm_store_si128(reinterpret_cast<__m128i *>(rows[2]), _mm_unpacklo_epi64(t2, t3));
-        _mm_store_si128(reinterpret_cast<__m128i *>(rows[3]), _mm_unpackhi_epi64(t2, t3));
+        const __m128i rows[4] = {_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
+                                 _mm_unpacklo_epi64(t2, t3), _mm_unpackhi_epi64(t2, t3)};
         for (int k = 0; k < 4; k++)
-            put_rgb4(dst + k * row_bytes + 3 * i, rows[k][0], rows[k][1], rows[k][2], rows[k][3]);
+            put_rgb4_wide(dst + k * row_bytes + 3 * i, rows[k]);
         if (with_depth) {
             __m128 d0 = _mm_load_ps(dsrc + at), d1 = _mm_load_ps(dsrc + at + stride),
                    d2 = _mm_load_ps(dsrc + at + 2 * stride), d3 = _mm_load_ps(dsrc + at + 3 * stride);
@@ -218,7 +228,8 @@ static void flush_rows(int r, int end, int c0, int n, bool masked, bool with_dep
     // Four rows turned into a small buffer, then copied into the frame a
     // whole row at a time: the frame's rows lie far apart, and four rows
     // written twelve bytes at a time keep too many of their lines waiting.
-    constexpr size_t BUF_BYTES = 3 * STRIP_COLUMNS;
+    // Rows of the buffer have room for the stores past their end.
+    constexpr size_t BUF_BYTES = 3 * STRIP_COLUMNS + 16;
     alignas(64) uint8_t rgb_rows[4 * BUF_BYTES];
     alignas(64) float depth_rows[4 * STRIP_COLUMNS];
     for (; r + 4 <= end; r += 4, dst += 4 * row_bytes, ddst += with_depth ? 4 * w : 0) {
