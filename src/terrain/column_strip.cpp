@@ -247,6 +247,29 @@ static void flush_rows(int r, int end, int c0, int n, bool masked, bool with_dep
         flush_row(dst, ddst, strip_rgb + r, strip_depth + r, stride, n, with_depth);
 }
 
+// Rows r to end - 1 of the strip's columns all in their sky colour and depth.
+static void flush_sky_rows(int r, int end, int c0, int n, bool with_depth)
+{
+    const size_t w = size_t(view_width);
+    alignas(16) uint8_t pattern[3 * STRIP_COLUMNS + 16];
+    for (; r < end; r++) {
+        uint8_t *dst = frame_rgb + 3 * (size_t(r) * w + size_t(c0));
+#if defined(__SSE2__)
+        const __m128i px = _mm_set1_epi32(int(sky_column[r]));
+        for (int i = 0; i < n; i += 4)
+            put_rgb4_wide(pattern + 3 * i, px);
+#else
+        for (int i = 0; i < n; i++)
+            put_rgb(pattern + 3 * i, sky_column[r]);
+#endif
+        std::memcpy(dst, pattern, 3 * size_t(n));
+        if (with_depth) {
+            float *d = frame_depth + size_t(r) * w + size_t(c0);
+            std::fill(d, d + n, sky_depth_column[r]);
+        }
+    }
+}
+
 void flush_strip(int c0, int n, bool with_depth)
 {
     const size_t stride = strip_stride;
@@ -256,20 +279,37 @@ void flush_strip(int c0, int n, bool with_depth)
         const int count = std::min(std::max(strip_rows[i], 0), rows);
         low = std::min(low, count);
         high = std::max(high, count);
+    }
+    // Where the pre-fill's rows reach the top (as they always do but for
+    // sizes set by hand), the rows above every column's count are sky
+    // alone and are written as such; the strip holds the sky only below.
+    const bool sky_to_top = sky_lo < sky_hi && sky_hi == rows;
+    const int strip_sky_end = sky_to_top ? std::max(high, sky_lo) : sky_hi;
+    for (int i = 0; i < n; i++) {
         // The sky above the column's own rows, where the pre-fill puts it.
-        const int from = std::max(count, sky_lo);
-        if (from < sky_hi) {
+        const int from = std::max(std::min(std::max(strip_rows[i], 0), rows), sky_lo);
+        if (from < strip_sky_end) {
             std::memcpy(strip_rgb + size_t(i) * stride + from, sky_column + from,
-                        size_t(sky_hi - from) * sizeof(uint32_t));
+                        size_t(strip_sky_end - from) * sizeof(uint32_t));
             if (with_depth && sky_with_depth)
                 std::memcpy(strip_depth + size_t(i) * stride + from, sky_depth_column + from,
-                            size_t(sky_hi - from) * sizeof(float));
+                            size_t(strip_sky_end - from) * sizeof(float));
         }
     }
+    const bool depth = with_depth && sky_with_depth;
     // Whole rows: below every column's count, and the sky rows (which the
     // pre-fill covers wherever the column did not paint). Masked rows: the
     // others up to the highest count.
-    if (sky_lo >= sky_hi || sky_lo > low) {
+    if (sky_to_top) {
+        if (sky_lo <= low) {
+            flush_rows(0, strip_sky_end, c0, n, false, with_depth);
+        } else {
+            flush_rows(0, low, c0, n, false, with_depth);
+            flush_rows(low, std::min(sky_lo, high), c0, n, true, with_depth);
+            flush_rows(sky_lo, strip_sky_end, c0, n, false, with_depth);
+        }
+        flush_sky_rows(strip_sky_end, rows, c0, n, depth);
+    } else if (sky_lo >= sky_hi || sky_lo > low) {
         flush_rows(0, low, c0, n, false, with_depth);
         const int lo2 = sky_lo < sky_hi ? sky_lo : high;
         flush_rows(low, std::min(lo2, high), c0, n, true, with_depth);
@@ -282,7 +322,6 @@ void flush_strip(int c0, int n, bool with_depth)
         flush_rows(0, whole, c0, n, false, with_depth);
         flush_rows(whole, std::max(high, whole), c0, n, true, with_depth);
     }
-
 }
 
 uint32_t march_palette[256];
