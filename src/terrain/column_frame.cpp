@@ -127,9 +127,9 @@ void render_strips()
 }
 
 // Where the processor has them: groups of twice LANES columns, their bands
-// in two groups of four, their plain steps in eight lanes. Maps wrapped by
-// mask, rays within int range.
-template <bool WITH_DEPTH, bool BANDS>
+// in two groups of four, their plain steps in eight lanes. Rays within int
+// range.
+template <bool WITH_DEPTH, bool BANDS, bool BY_MASK>
 void render_strips_wide()
 {
     const int j0 = BANDS ? march.middle_end : 0;
@@ -143,11 +143,12 @@ void render_strips_wide()
             start_lane_groups<LANES>(g, 2, i0, n, dx, dy);
             if (BANDS)
                 for (lane_group &gk : g) {
-                    march_lanes<WITH_DEPTH, true, false, 8>(gk, 0, march.near_end, march_weights_8);
-                    march_lanes<WITH_DEPTH, true, false, 4>(gk, march.near_end, march.middle_end,
-                                                           march_weights_4);
+                    march_lanes<WITH_DEPTH, BY_MASK, false, 8>(gk, 0, march.near_end,
+                                                              march_weights_8);
+                    march_lanes<WITH_DEPTH, BY_MASK, false, 4>(gk, march.near_end,
+                                                              march.middle_end, march_weights_4);
                 }
-            march_wide_lanes<WITH_DEPTH>(g[0], g[1], j0, j1);
+            march_wide_lanes<WITH_DEPTH, BY_MASK>(g[0], g[1], j0, j1);
             for (int k = 0; k < 2 * LANES && i0 + k < n; k++) {
                 const lane_group &gk = g[k / LANES];
                 strip_rows[i0 + k] = gk.complete[k % LANES] ? march.rows : gk.m[k % LANES].row;
@@ -205,8 +206,9 @@ void render_mode()
     else if (!rays_stay_in_range())
         march.wrap_by_mask ? render_strips<WITH_DEPTH, BANDS, true, true>()
                            : render_strips<WITH_DEPTH, BANDS, false, true>();
-    else if (march.wrap_by_mask && MARCH_HAS_WIDE_LANES && wide_lanes_available())
-        render_strips_wide<WITH_DEPTH, BANDS>();
+    else if (MARCH_HAS_WIDE_LANES && wide_lanes_available() && wide_wrap_fits())
+        march.wrap_by_mask ? render_strips_wide<WITH_DEPTH, BANDS, true>()
+                           : render_strips_wide<WITH_DEPTH, BANDS, false>();
     else if (march.wrap_by_mask)
         render_strips<WITH_DEPTH, BANDS, true, false>();
     else

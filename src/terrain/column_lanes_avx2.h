@@ -1,7 +1,6 @@
 // Eight adjacent columns of the float march stepped together in AVX2 lanes,
 // for processors that have them (asked once at run time): the plain steps
-// of two lane groups, on maps wrapped by mask, with rays that stay in int
-// range. Each lane's float operations are those of one column, in the same
+// of two lane groups, with rays that stay in int range. Each lane's float operations are those of one column, in the same
 // order as the four-lane march; no fused multiply-add is used.
 #pragma once
 #include "column_lanes.h"
@@ -9,7 +8,28 @@
 #if defined(VOXEL_WIDE_LANES)
 #include <immintrin.h>
 
-template <bool WITH_DEPTH>
+// The wrap of map_index in eight lanes for a size that is not a power of
+// two: the floor of v / size by a double product. For any int v the product
+// misses the quotient by less than 1 / size, so its floor is right except
+// where v is a multiple of size and the product falls just below: there
+// the remainder comes out as size and is mended. Exact for sizes below 2^29.
+[[gnu::target("avx2")]] inline __m256i wrap_lanes(__m256i v, __m256d size, __m256d inverse,
+                                                  __m256i isize)
+{
+    const __m256d lo = _mm256_cvtepi32_pd(_mm256_castsi256_si128(v));
+    const __m256d hi = _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1));
+    const __m256d rlo = _mm256_sub_pd(lo, _mm256_mul_pd(_mm256_floor_pd(_mm256_mul_pd(lo, inverse)), size));
+    const __m256d rhi = _mm256_sub_pd(hi, _mm256_mul_pd(_mm256_floor_pd(_mm256_mul_pd(hi, inverse)), size));
+    __m256i r = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_cvtpd_epi32(rlo)),
+                                        _mm256_cvtpd_epi32(rhi), 1);
+    const __m256i last = _mm256_sub_epi32(isize, _mm256_set1_epi32(1));
+    return _mm256_sub_epi32(r, _mm256_and_si256(_mm256_cmpgt_epi32(r, last), isize));
+}
+
+// Map sizes the eight-lane wrap is exact for.
+inline bool wide_wrap_fits() { return march.map_w < (1 << 29) && march.map_h < (1 << 29); }
+
+template <bool WITH_DEPTH, bool BY_MASK>
 [[gnu::target("avx2")]] void march_wide_lanes(lane_group &ga, lane_group &gb, int j0, int j1)
 {
     constexpr int W = 2 * LANES;
@@ -42,18 +62,28 @@ template <bool WITH_DEPTH>
     __m256 SL = _mm256_load_ps(slope);
     const __m256 DX = _mm256_load_ps(dx), DY = _mm256_load_ps(dy);
     const __m256i MASK_X = _mm256_set1_epi32(int(f.mask_x)), MASK_Y = _mm256_set1_epi32(int(f.mask_y));
-    const __m128i ROW_SHIFT = _mm_cvtsi32_si128(log2_of(f.map_w));
+    const __m128i ROW_SHIFT = _mm_cvtsi32_si128(BY_MASK ? log2_of(f.map_w) : 0);
+    const __m256d SIZE_X = _mm256_set1_pd(f.map_w), SIZE_Y = _mm256_set1_pd(f.map_h);
+    const __m256d INVERSE_X = _mm256_set1_pd(1.0 / f.map_w), INVERSE_Y = _mm256_set1_pd(1.0 / f.map_h);
+    const __m256i ISIZE_X = _mm256_set1_epi32(f.map_w), ISIZE_Y = _mm256_set1_epi32(f.map_h);
     const __m256i LANE_BITS = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
     const __m256i ROWS = _mm256_set1_epi32(rows), ONE = _mm256_set1_epi32(1);
     for (int j = j0; j < j1 && live; j++) {
         X = _mm256_add_ps(X, DX);
         Y = _mm256_add_ps(Y, DY);
         H = _mm256_sub_ps(H, SL);
-        const __m256i xi = _mm256_and_si256(_mm256_cvttps_epi32(X), MASK_X);
-        const __m256i yi = _mm256_and_si256(_mm256_cvttps_epi32(Y), MASK_Y);
         alignas(32) int cell[W];
-        _mm256_store_si256(reinterpret_cast<__m256i *>(cell),
-                           _mm256_add_epi32(xi, _mm256_sll_epi32(yi, ROW_SHIFT)));
+        if (BY_MASK) {
+            const __m256i xi = _mm256_and_si256(_mm256_cvttps_epi32(X), MASK_X);
+            const __m256i yi = _mm256_and_si256(_mm256_cvttps_epi32(Y), MASK_Y);
+            _mm256_store_si256(reinterpret_cast<__m256i *>(cell),
+                               _mm256_add_epi32(xi, _mm256_sll_epi32(yi, ROW_SHIFT)));
+        } else {
+            const __m256i xi = wrap_lanes(_mm256_cvttps_epi32(X), SIZE_X, INVERSE_X, ISIZE_X);
+            const __m256i yi = wrap_lanes(_mm256_cvttps_epi32(Y), SIZE_Y, INVERSE_Y, ISIZE_Y);
+            _mm256_store_si256(reinterpret_cast<__m256i *>(cell),
+                               _mm256_add_epi32(xi, _mm256_mullo_epi32(yi, ISIZE_X)));
+        }
         const __m256 CH = _mm256_cvtepi32_ps(
             _mm256_setr_epi32(heights[cell[0]], heights[cell[1]], heights[cell[2]], heights[cell[3]],
                               heights[cell[4]], heights[cell[5]], heights[cell[6]], heights[cell[7]]));
@@ -152,7 +182,8 @@ template <bool WITH_DEPTH>
     }
 }
 #else
-template <bool WITH_DEPTH>
+inline bool wide_wrap_fits() { return false; }
+template <bool WITH_DEPTH, bool BY_MASK>
 void march_wide_lanes(lane_group &, lane_group &, int, int)
 {
 }

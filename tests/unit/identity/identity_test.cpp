@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 #include "../../oracle/frame_check.h"
 #include "config/config.h"
 #include "shell/shell.h"
@@ -241,6 +242,46 @@ TEST(RendererIdentity, MapIndexMatchesTheOracle)
     }
     map_width = map_height = 0;
 }
+
+#if defined(VOXEL_WIDE_LANES)
+// The eight-lane wrap against the truncating remainder wrapped into the map,
+// on multiples of the size and beside them (where its quotient is off by
+// one), at the int limits and at random, for small and very large sizes.
+[[gnu::target("avx2")]] void wide_wrap_of(const int32_t *v, int size, int32_t *out)
+{
+    const __m256i r = wrap_lanes(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(v)),
+                                 _mm256_set1_pd(size), _mm256_set1_pd(1.0 / size),
+                                 _mm256_set1_epi32(size));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), r);
+}
+
+TEST(RendererIdentity, WideWrapMatchesTheRemainder)
+{
+    if (!wide_lanes_available())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    std::mt19937 rng(11u);
+    const int sizes[] = {1, 3, 37, 300, 500, 640, 4097, (1 << 21) + 1, 33554467, (1 << 29) - 3};
+    for (int size : sizes) {
+        std::vector<int32_t> values = {INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX - 1, 0, -1, 1};
+        for (int i = 0; i < 40000; i++) {
+            const int64_t k = int64_t(int32_t(rng())) / size;
+            const int64_t near = k * size + int64_t(rng() % 3) - 1;
+            values.push_back(near >= INT32_MIN && near <= INT32_MAX ? int32_t(near) : int32_t(rng()));
+            values.push_back(int32_t(rng()));
+        }
+        while (values.size() % 8)
+            values.push_back(0);
+        for (size_t i = 0; i < values.size(); i += 8) {
+            int32_t got[8];
+            wide_wrap_of(&values[i], size, got);
+            for (int k = 0; k < 8; k++) {
+                const int64_t want = ((int64_t(values[i + k]) % size) + size) % size;
+                ASSERT_EQ(got[k], want) << values[i + k] << " wrapped into " << size;
+            }
+        }
+    }
+}
+#endif
 
 TEST(RendererIdentity, FramesAllocateNothing)
 {
