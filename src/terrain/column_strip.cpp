@@ -325,6 +325,7 @@ void flush_strip(int c0, int n, bool with_depth)
 }
 
 uint32_t march_palette[256];
+float march_palette_channels[3][256];
 static uint8_t last_palette[3][256];
 static bool palette_known = false;
 
@@ -334,8 +335,12 @@ void prepare_palette()
         std::memcmp(last_palette[1], palette_g, 256) == 0 &&
         std::memcmp(last_palette[2], palette_b, 256) == 0)
         return;
-    for (int k = 0; k < 256; k++)
+    for (int k = 0; k < 256; k++) {
         march_palette[k] = pack_rgb(palette_r[k], palette_g[k], palette_b[k]);
+        march_palette_channels[0][k] = palette_r[k];
+        march_palette_channels[1][k] = palette_g[k];
+        march_palette_channels[2][k] = palette_b[k];
+    }
     std::memcpy(last_palette[0], palette_r, 256);
     std::memcpy(last_palette[1], palette_g, 256);
     std::memcpy(last_palette[2], palette_b, 256);

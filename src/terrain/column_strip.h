@@ -40,6 +40,9 @@ inline uint32_t pack_rgb(uint8_t r, uint8_t g, uint8_t b)
 // The palette packed one colour a word, refreshed when the palette tables
 // have changed since the last frame.
 extern uint32_t march_palette[256];
+// The same channels as floats, red, green, blue: the bands' blends in lanes
+// gather them.
+extern float march_palette_channels[3][256];
 void prepare_palette();
 // An n x n weight table as one row-major block (zeros while it is not built).
 void copy_weights(float *to, float **table, int n);

@@ -58,6 +58,36 @@
     return true;
 }
 
+// The blended colours of a band step in eight lanes, as band_colour blends
+// each: the channels gathered as floats, summed in its order, cut at 255.
+[[gnu::target("avx2")]] inline void wide_band_colours(const float w[4][8], const int c[4][8],
+                                                      int *px)
+{
+    const uint8_t *colours = march.colours;
+    alignas(32) int k[4][8];
+    for (int q = 0; q < 4; q++)
+        for (int i = 0; i < 8; i++)
+            k[q][i] = colours[c[q][i]];
+    const __m256i K00 = _mm256_load_si256(reinterpret_cast<const __m256i *>(k[0]));
+    const __m256i K10 = _mm256_load_si256(reinterpret_cast<const __m256i *>(k[1]));
+    const __m256i K11 = _mm256_load_si256(reinterpret_cast<const __m256i *>(k[2]));
+    const __m256i K01 = _mm256_load_si256(reinterpret_cast<const __m256i *>(k[3]));
+    const __m256 W00 = _mm256_load_ps(w[0]), W10 = _mm256_load_ps(w[1]),
+                 W11 = _mm256_load_ps(w[2]), W01 = _mm256_load_ps(w[3]);
+    const __m256 TOP = _mm256_set1_ps(255.0f);
+    __m256i packed = _mm256_setzero_si256();
+    for (int ch = 0; ch < 3; ch++) {
+        const float *t = march_palette_channels[ch];
+        __m256 v = _mm256_mul_ps(_mm256_i32gather_ps(t, K01, 4), W01);
+        v = _mm256_add_ps(v, _mm256_mul_ps(_mm256_i32gather_ps(t, K11, 4), W11));
+        v = _mm256_add_ps(v, _mm256_mul_ps(_mm256_i32gather_ps(t, K10, 4), W10));
+        v = _mm256_add_ps(v, _mm256_mul_ps(_mm256_i32gather_ps(t, K00, 4), W00));
+        const __m256i channel = _mm256_cvttps_epi32(_mm256_min_ps(v, TOP));
+        packed = _mm256_or_si256(packed, _mm256_slli_epi32(channel, 8 * ch));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(px), packed);
+}
+
 template <bool WITH_DEPTH>
 [[gnu::target("avx2")]] void march_wide_lanes(lane_group &ga, lane_group &gb, int horizon, int j0,
                                               int near_end, int middle_end, int j1)
@@ -98,7 +128,6 @@ template <bool WITH_DEPTH>
     const __m256i DY = _mm256_load_si256(reinterpret_cast<const __m256i *>(dy));
     const __m256i LANE_BITS = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
     const __m256i ROWS = _mm256_set1_epi32(rows), ONE = _mm256_set1_epi32(1);
-    const int *height_words = reinterpret_cast<const int *>(heights);
     for (int j = j0; j < j1 && live; j++) {
         X = _mm256_add_epi32(X, DX);
         H = _mm256_sub_epi32(H, SL);
@@ -109,9 +138,13 @@ template <bool WITH_DEPTH>
         alignas(32) float bw[4][W];
         alignas(32) int bc[4][W];
         __m256i CH;
+        alignas(32) int cells[W];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(cells), cell);
         if (!counter) {
-            // Every index lies in the 512 x 512 map of 32-bit heights.
-            CH = _mm256_i32gather_epi32(height_words, cell, 4);
+            // Eight loads: on the processors measured they beat a gather.
+            CH = _mm256_setr_epi32(heights[cells[0]], heights[cells[1]], heights[cells[2]],
+                                   heights[cells[3]], heights[cells[4]], heights[cells[5]],
+                                   heights[cells[6]], heights[cells[7]]);
         } else if (!wide_band_heights(X, Y, counter, heights, bw, bc, CH)) {
             int ch[W];
             for (int i = 0; i < W; i++)
@@ -123,15 +156,14 @@ template <bool WITH_DEPTH>
             unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(CH, H)))) & live;
         if (!paint)
             continue;
-        alignas(32) int cells[W];
-        _mm256_store_si256(reinterpret_cast<__m256i *>(cells), cell);
         const __m256i SUM = _mm256_set1_epi32(march_step_sums[j]);
         const __m256 DEPTH = _mm256_set1_ps(WITH_DEPTH ? depths[j] : 0.0f);
-        int px[W];
-        for (int i = 0; i < W; i++)
-            px[i] = !(paint >> i & 1) ? 0
-                    : counter        ? int(band_colour<W>(i, bw, bc))
-                                     : int(march_palette[colours[cells[i]]]);
+        alignas(32) int px[W];
+        if (counter)
+            wide_band_colours(bw, bc, px);
+        else
+            for (int i = 0; i < W; i++)
+                px[i] = int(march_palette[colours[cells[i]]]);
         __m256i active =
             _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(int(paint)), LANE_BITS), LANE_BITS);
         unsigned completed = 0;
