@@ -126,9 +126,8 @@ void render_strips()
     }
 }
 
-// Where the processor has them: groups of twice LANES columns, their bands
-// in two groups of four, their plain steps in eight lanes. Rays within int
-// range.
+// Where the processor has them: groups of twice LANES columns through the
+// whole march in eight lanes. Rays within int range.
 template <bool WITH_DEPTH, bool BANDS, bool BY_MASK>
 void render_strips_wide()
 {
@@ -141,13 +140,12 @@ void render_strips_wide()
         for (int i0 = 0; i0 < n; i0 += 2 * LANES) {
             lane_group g[2];
             start_lane_groups<LANES>(g, 2, i0, n, dx, dy);
-            if (BANDS)
-                for (lane_group &gk : g) {
-                    march_lanes<WITH_DEPTH, BY_MASK, false, 8>(gk, 0, march.near_end,
-                                                              march_weights_8);
-                    march_lanes<WITH_DEPTH, BY_MASK, false, 4>(gk, march.near_end,
-                                                              march.middle_end, march_weights_4);
-                }
+            if (BANDS) {
+                march_wide_lanes<WITH_DEPTH, BY_MASK, 8>(g[0], g[1], 0, march.near_end,
+                                                         march_weights_8);
+                march_wide_lanes<WITH_DEPTH, BY_MASK, 4>(g[0], g[1], march.near_end,
+                                                         march.middle_end, march_weights_4);
+            }
             march_wide_lanes<WITH_DEPTH, BY_MASK>(g[0], g[1], j0, j1);
             for (int k = 0; k < 2 * LANES && i0 + k < n; k++) {
                 const lane_group &gk = g[k / LANES];

@@ -1,6 +1,6 @@
 // Eight adjacent columns of the float march stepped together in AVX2 lanes,
-// for processors that have them (asked once at run time): the plain steps
-// of two lane groups, with rays that stay in int range. Each lane's float operations are those of one column, in the same
+// for processors that have them (asked once at run time): the steps of two
+// lane groups, with rays that stay in int range. Each lane's float operations are those of one column, in the same
 // order as the four-lane march; no fused multiply-add is used.
 #pragma once
 #include "column_lanes.h"
@@ -29,8 +29,113 @@
 // Map sizes the eight-lane wrap is exact for.
 inline bool wide_wrap_fits() { return march.map_w < (1 << 29) && march.map_h < (1 << 29); }
 
-template <bool WITH_DEPTH, bool BY_MASK>
-[[gnu::target("avx2")]] void march_wide_lanes(lane_group &ga, lane_group &gb, int j0, int j1)
+// The four corners of a band step in eight lanes and their weights.
+struct wide_corners {
+    alignas(32) int c00[8], c10[8], c11[8], c01[8];
+    __m256 w00, w10, w11, w01;
+};
+
+// Map cells of eight truncated positions, by mask or by the wrap above.
+template <bool BY_MASK>
+[[gnu::target("avx2")]] inline __m256i wide_column_of(__m256i xi)
+{
+    const march_frame &f = march;
+    if (BY_MASK)
+        return _mm256_and_si256(xi, _mm256_set1_epi32(int(f.mask_x)));
+    return wrap_lanes(xi, _mm256_set1_pd(f.map_w), _mm256_set1_pd(1.0 / f.map_w),
+                      _mm256_set1_epi32(f.map_w));
+}
+
+template <bool BY_MASK>
+[[gnu::target("avx2")]] inline __m256i wide_row_of(__m256i yi)
+{
+    const march_frame &f = march;
+    if (BY_MASK)
+        return _mm256_sll_epi32(_mm256_and_si256(yi, _mm256_set1_epi32(int(f.mask_y))),
+                                _mm_cvtsi32_si128(log2_of(f.map_w)));
+    return _mm256_mullo_epi32(wrap_lanes(yi, _mm256_set1_pd(f.map_h), _mm256_set1_pd(1.0 / f.map_h),
+                                         _mm256_set1_epi32(f.map_h)),
+                              _mm256_set1_epi32(f.map_w));
+}
+
+// Levels of the fractions n x (p - float(int(p))), negative ones raised by n.
+[[gnu::target("avx2")]] inline __m256i wide_levels(__m256 p, __m256i pi, int n)
+{
+    const __m256i k =
+        _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_set1_ps(float(n)), _mm256_sub_ps(p, _mm256_cvtepi32_ps(pi))));
+    return _mm256_add_epi32(k, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), k),
+                                                _mm256_set1_epi32(n)));
+}
+
+[[gnu::target("avx2")]] inline __m256 wide_corner_heights(const int *c)
+{
+    const uint8_t *h = march.heights;
+    return _mm256_cvtepi32_ps(
+        _mm256_setr_epi32(h[c[0]], h[c[1]], h[c[2]], h[c[3]], h[c[4]], h[c[5]], h[c[6]], h[c[7]]));
+}
+
+// A band step of n levels in eight lanes within int range, by the rules of
+// bilinear_setup; the blended heights, truncated, as floats.
+template <bool BY_MASK>
+[[gnu::target("avx2")]] inline __m256 wide_band_heights(wide_corners &b, __m256 X, __m256 Y, int n,
+                                                        const float *weights)
+{
+    const __m256 ONE = _mm256_set1_ps(1.0f);
+    const __m256i XI = _mm256_cvttps_epi32(X), YI = _mm256_cvttps_epi32(Y);
+    const __m256i IX = wide_levels(X, XI, n), IY = wide_levels(Y, YI, n);
+    const __m256i LAST = _mm256_set1_epi32(n - 1);
+    const __m256i RX = _mm256_sub_epi32(LAST, IX), RY = _mm256_sub_epi32(LAST, IY);
+    const __m128i SHIFT = _mm_cvtsi32_si128(n == 8 ? 3 : 2);
+    const __m256i IXN = _mm256_sll_epi32(IX, SHIFT), RXN = _mm256_sll_epi32(RX, SHIFT);
+    b.w00 = _mm256_i32gather_ps(weights, _mm256_add_epi32(IXN, IY), 4);
+    b.w10 = _mm256_i32gather_ps(weights, _mm256_add_epi32(RXN, IY), 4);
+    b.w11 = _mm256_i32gather_ps(weights, _mm256_add_epi32(RXN, RY), 4);
+    b.w01 = _mm256_i32gather_ps(weights, _mm256_add_epi32(IXN, RY), 4);
+    const __m256i x0 = wide_column_of<BY_MASK>(XI);
+    const __m256i x1 = wide_column_of<BY_MASK>(_mm256_cvttps_epi32(_mm256_add_ps(X, ONE)));
+    const __m256i y0 = wide_row_of<BY_MASK>(YI);
+    const __m256i y1 = wide_row_of<BY_MASK>(_mm256_cvttps_epi32(_mm256_add_ps(Y, ONE)));
+    _mm256_store_si256(reinterpret_cast<__m256i *>(b.c00), _mm256_add_epi32(x0, y0));
+    _mm256_store_si256(reinterpret_cast<__m256i *>(b.c10), _mm256_add_epi32(x1, y0));
+    _mm256_store_si256(reinterpret_cast<__m256i *>(b.c11), _mm256_add_epi32(x1, y1));
+    _mm256_store_si256(reinterpret_cast<__m256i *>(b.c01), _mm256_add_epi32(x0, y1));
+    __m256 blended = _mm256_mul_ps(wide_corner_heights(b.c11), b.w11);
+    blended = _mm256_add_ps(blended, _mm256_mul_ps(wide_corner_heights(b.c10), b.w10));
+    blended = _mm256_add_ps(blended, _mm256_mul_ps(wide_corner_heights(b.c01), b.w01));
+    blended = _mm256_add_ps(blended, _mm256_mul_ps(wide_corner_heights(b.c00), b.w00));
+    return _mm256_cvtepi32_ps(_mm256_cvttps_epi32(blended));
+}
+
+[[gnu::target("avx2")]] inline __m256i wide_colour_indices(const int *c)
+{
+    const uint8_t *k = march.colours;
+    return _mm256_setr_epi32(k[c[0]], k[c[1]], k[c[2]], k[c[3]], k[c[4]], k[c[5]], k[c[6]], k[c[7]]);
+}
+
+// The blended colours of a band step, as band_colour blends each lane's.
+[[gnu::target("avx2")]] inline void wide_band_colours(const wide_corners &b, int *px)
+{
+    const __m256i K01 = wide_colour_indices(b.c01), K11 = wide_colour_indices(b.c11),
+                  K10 = wide_colour_indices(b.c10), K00 = wide_colour_indices(b.c00);
+    const __m256i BYTE = _mm256_set1_epi32(0xFF);
+    __m256i packed = _mm256_setzero_si256();
+    for (int ch = 0; ch < 3; ch++) {
+        const float *t = march_palette_channels[ch];
+        __m256 v = _mm256_mul_ps(_mm256_i32gather_ps(t, K01, 4), b.w01);
+        v = _mm256_add_ps(v, _mm256_mul_ps(_mm256_i32gather_ps(t, K11, 4), b.w11));
+        v = _mm256_add_ps(v, _mm256_mul_ps(_mm256_i32gather_ps(t, K10, 4), b.w10));
+        v = _mm256_add_ps(v, _mm256_mul_ps(_mm256_i32gather_ps(t, K00, 4), b.w00));
+        const __m256i channel = _mm256_and_si256(_mm256_cvttps_epi32(v), BYTE);
+        packed = _mm256_or_si256(packed, _mm256_slli_epi32(channel, 8 * ch));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(px), packed);
+}
+
+// Steps j0 to j1 - 1 of two lane groups: plain sampling for BAND 0, else the
+// band of BAND levels with its weights.
+template <bool WITH_DEPTH, bool BY_MASK, int BAND = 0>
+[[gnu::target("avx2")]] void march_wide_lanes(lane_group &ga, lane_group &gb, int j0, int j1,
+                                              const float *weights = nullptr)
 {
     constexpr int W = 2 * LANES;
     const march_frame &f = march;
@@ -73,7 +178,11 @@ template <bool WITH_DEPTH, bool BY_MASK>
         Y = _mm256_add_ps(Y, DY);
         H = _mm256_sub_ps(H, SL);
         alignas(32) int cell[W];
-        if (BY_MASK) {
+        wide_corners corners;
+        __m256 CH;
+        if (BAND) {
+            CH = wide_band_heights<BY_MASK>(corners, X, Y, BAND, weights);
+        } else if (BY_MASK) {
             const __m256i xi = _mm256_and_si256(_mm256_cvttps_epi32(X), MASK_X);
             const __m256i yi = _mm256_and_si256(_mm256_cvttps_epi32(Y), MASK_Y);
             _mm256_store_si256(reinterpret_cast<__m256i *>(cell),
@@ -84,16 +193,20 @@ template <bool WITH_DEPTH, bool BY_MASK>
             _mm256_store_si256(reinterpret_cast<__m256i *>(cell),
                                _mm256_add_epi32(xi, _mm256_mullo_epi32(yi, ISIZE_X)));
         }
-        const __m256 CH = _mm256_cvtepi32_ps(
-            _mm256_setr_epi32(heights[cell[0]], heights[cell[1]], heights[cell[2]], heights[cell[3]],
-                              heights[cell[4]], heights[cell[5]], heights[cell[6]], heights[cell[7]]));
+        if (!BAND)
+            CH = _mm256_cvtepi32_ps(_mm256_setr_epi32(
+                heights[cell[0]], heights[cell[1]], heights[cell[2]], heights[cell[3]],
+                heights[cell[4]], heights[cell[5]], heights[cell[6]], heights[cell[7]]));
         // A ray exactly at the terrain's height does not paint.
         const unsigned paint = unsigned(_mm256_movemask_ps(_mm256_cmp_ps(H, CH, _CMP_LT_OS))) & live;
         if (!paint)
             continue;
         alignas(32) int px[W];
-        for (int i = 0; i < W; i++)
-            px[i] = int(march_palette[colours[cell[i]]]);
+        if (BAND)
+            wide_band_colours(corners, px);
+        else
+            for (int i = 0; i < W; i++)
+                px[i] = int(march_palette[colours[cell[i]]]);
         const __m256 SUM = _mm256_set1_ps(sums[j]);
         const __m256 DEPTH = _mm256_set1_ps(WITH_DEPTH ? depths[j] : 0.0f);
         __m256i ROW = _mm256_load_si256(reinterpret_cast<const __m256i *>(row));
@@ -183,8 +296,8 @@ template <bool WITH_DEPTH, bool BY_MASK>
 }
 #else
 inline bool wide_wrap_fits() { return false; }
-template <bool WITH_DEPTH, bool BY_MASK>
-void march_wide_lanes(lane_group &, lane_group &, int, int)
+template <bool WITH_DEPTH, bool BY_MASK, int BAND = 0>
+void march_wide_lanes(lane_group &, lane_group &, int, int, const float * = nullptr)
 {
 }
 #endif
