@@ -5,7 +5,8 @@ Cases come in pairs named alike but for their last part: oracle and fast for
 the renderers, uploads against frame (and objects) for the whole frame. Times
 are per frame (the 'frames' counter); ns/step divides by the 'steps' counter.
 CPU time for the renderers, wall time where a case asked for it (OpenGL
-works on threads of its own).
+works on threads of its own). A case run several times (repetitions) counts
+its fastest run: on a shared machine the slow ones measure the neighbours.
 """
 import json
 import sys
@@ -33,7 +34,9 @@ def load(paths):
             ms = (b["real_time"] if real else b["cpu_time"]) * UNIT_MS[b.get("time_unit", "ns")]
             frames = b.get("frames", 1) or 1
             steps = b.get("steps", 0)
-            cases[name] = (ms / frames, ms * 1e6 / steps if steps else 0.0)
+            timing = (ms / frames, ms * 1e6 / steps if steps else 0.0)
+            if name not in cases or timing[0] < cases[name][0]:
+                cases[name] = timing
             if name not in order:
                 order.append(name)
     return cases, order
