@@ -117,6 +117,28 @@ inline std::string check_frame(std::mt19937 &rng, bool with_depth, bool bilinear
     return "";
 }
 
+// A seeded walk of segments: each starts a scene, then every frame takes one
+// step of the walk and is checked in a random mode (the column renderers on
+// every third). Stops at the first frame that differs, with the camera.
+template <class START, class STEP, class DESCRIBE>
+void walk_against_the_oracle(unsigned seed, int segments, int frames_per_segment, START start,
+                             STEP step, DESCRIBE describe)
+{
+    std::mt19937 rng(seed);
+    int frames = 0;
+    for (int segment = 0; segment < segments; segment++) {
+        start(rng);
+        for (int f = 0; f < frames_per_segment; f++, frames++) {
+            step(rng);
+            const unsigned mode = rng() % 4;
+            const std::string diff = check_frame(rng, mode & 1, mode & 2, f % 3 == 0);
+            ASSERT_EQ(diff, "") << "frame " << frames << ", depth " << (mode & 1)
+                                << ", bilinear " << (mode >> 1) << ": " << describe();
+        }
+    }
+    release_buffers();
+}
+
 extern long allocation_count;
 
 // Heap allocations made by n frames of composition in every mode while the

@@ -177,26 +177,14 @@ void start_segment(std::mt19937 &rng)
     update_heading();
 }
 
-void walk_against_the_oracle(unsigned seed)
+void walk_from(unsigned seed)
 {
-    std::mt19937 rng(seed);
-    int frames = 0;
-    for (int segment = 0; segment < SEGMENTS; segment++) {
-        start_segment(rng);
-        for (int f = 0; f < FRAMES_PER_SEGMENT; f++, frames++) {
-            walk(rng);
-            const unsigned mode = rng() % 4;
-            const std::string diff = check_frame(rng, mode & 1, mode & 2, f % 3 == 0);
-            ASSERT_EQ(diff, "") << "frame " << frames << ", depth " << (mode & 1)
-                                << ", bilinear " << (mode >> 1) << ": " << camera_text();
-        }
-    }
-    release_buffers();
+    walk_against_the_oracle(seed, SEGMENTS, FRAMES_PER_SEGMENT, start_segment, walk, camera_text);
 }
 
 TEST(RendererIdentity, RandomWalkMatchesTheOracle)
 {
-    walk_against_the_oracle(20240607u);
+    walk_from(20240607u);
 }
 
 // Where the processor has the eight-lane march, the four-lane one is what
@@ -204,7 +192,7 @@ TEST(RendererIdentity, RandomWalkMatchesTheOracle)
 TEST(RendererIdentity, FourLaneWalkMatchesTheOracle)
 {
     march_allow_wide_lanes = false;
-    walk_against_the_oracle(20240608u);
+    walk_from(20240608u);
     march_allow_wide_lanes = true;
 }
 

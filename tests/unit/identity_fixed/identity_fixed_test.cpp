@@ -138,26 +138,14 @@ void start_segment(std::mt19937 &rng)
     update_heading();
 }
 
-void walk_against_the_oracle(unsigned seed)
+void walk_from(unsigned seed)
 {
-    std::mt19937 rng(seed);
-    int frames = 0;
-    for (int segment = 0; segment < SEGMENTS; segment++) {
-        start_segment(rng);
-        for (int f = 0; f < FRAMES_PER_SEGMENT; f++, frames++) {
-            walk(rng);
-            const unsigned mode = rng() % 4;
-            const std::string diff = check_frame(rng, mode & 1, mode & 2, f % 3 == 0);
-            ASSERT_EQ(diff, "") << "frame " << frames << ", depth " << (mode & 1)
-                                << ", bilinear " << (mode >> 1) << ": " << camera_text();
-        }
-    }
-    release_buffers();
+    walk_against_the_oracle(seed, SEGMENTS, FRAMES_PER_SEGMENT, start_segment, walk, camera_text);
 }
 
 TEST(FixedRendererIdentity, RandomWalkMatchesTheOracle)
 {
-    walk_against_the_oracle(20240608u);
+    walk_from(20240608u);
 }
 
 // Where the processor has the eight-lane march, the four-lane one is what
@@ -165,7 +153,7 @@ TEST(FixedRendererIdentity, RandomWalkMatchesTheOracle)
 TEST(FixedRendererIdentity, FourLaneWalkMatchesTheOracle)
 {
     march_allow_wide_lanes = false;
-    walk_against_the_oracle(20240609u);
+    walk_from(20240609u);
     march_allow_wide_lanes = true;
 }
 
