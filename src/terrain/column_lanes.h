@@ -48,8 +48,6 @@ struct band_corners {
     alignas(16) float w00[LANES], w10[LANES], w11[LANES], w01[LANES];
 };
 
-inline __m128i wrap_lanes_by_mask(__m128i v, __m128i mask) { return _mm_and_si128(v, mask); }
-
 // Levels of the fractions n x (p - float(int(p))), negative ones raised by n.
 inline __m128i fraction_levels(__m128 p, __m128i pi, __m128 levels, __m128i n)
 {
