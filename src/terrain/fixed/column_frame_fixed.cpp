@@ -108,10 +108,11 @@ void render_strips_wide()
             lane_group g[2];
             start_lane_groups<LANES>(g, 2, i0, n, dx, dy);
             if (BANDS)
-                march_wide_lanes<WITH_DEPTH>(g[0], g[1], horizon_row, 0, march.near_end,
-                                             march.middle_end, march.end);
+                march_wide_lanes<WITH_DEPTH, true>(g[0], g[1], horizon_row, 0, march.near_end,
+                                                   march.middle_end, march.end);
             else
-                march_wide_lanes<WITH_DEPTH>(g[0], g[1], horizon_row, 0, 0, 0, march.plain_end);
+                march_wide_lanes<WITH_DEPTH, false>(g[0], g[1], horizon_row, 0, 0, 0,
+                                                    march.plain_end);
             for (int k = 0; k < 2 * LANES && i0 + k < n; k++) {
                 const lane_group &gk = g[k / LANES];
                 strip_rows[i0 + k] =

@@ -88,7 +88,7 @@
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(px), packed);
 }
 
-template <bool WITH_DEPTH>
+template <bool WITH_DEPTH, bool BANDS>
 [[gnu::target("avx2")]] void march_wide_lanes(lane_group &ga, lane_group &gb, int horizon, int j0,
                                               int near_end, int middle_end, int j1)
 {
@@ -134,7 +134,7 @@ template <bool WITH_DEPTH>
         Y = _mm256_add_epi32(Y, DY);
         const __m256i cell = _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(Y, 23), 9),
                                              _mm256_srli_epi32(X, 23));
-        const int counter = j < near_end ? 3 : j < middle_end ? 2 : 0;
+        const int counter = !BANDS ? 0 : j < near_end ? 3 : j < middle_end ? 2 : 0;
         alignas(32) float bw[4][W];
         alignas(32) int bc[4][W];
         __m256i CH;
@@ -246,7 +246,7 @@ template <bool WITH_DEPTH>
     }
 }
 #else
-template <bool WITH_DEPTH>
+template <bool WITH_DEPTH, bool BANDS>
 void march_wide_lanes(lane_group &, lane_group &, int, int, int, int, int)
 {
 }
