@@ -1,7 +1,7 @@
 // Eight adjacent columns of the float march stepped together in AVX2 lanes,
 // for processors that have them (asked once at run time): the steps of two
-// lane groups, with rays that stay in int range. Each lane's float operations are those of one column, in the same
-// order as the four-lane march; no fused multiply-add is used.
+// lane groups, with rays that stay in int range. Each lane's float operations are those of one
+// column, in the same order as the four-lane march; no fused multiply-add is used.
 #pragma once
 #include "column_lanes.h"
 #include "wide_lanes.h"
@@ -13,13 +13,15 @@
 // misses the quotient by less than 1 / size, so its floor is right except
 // where v is a multiple of size and the product falls just below: there
 // the remainder comes out as size and is mended. Exact for sizes below 2^29.
-[[gnu::target("avx2")]] inline __m256i wrap_lanes(__m256i v, __m256d size, __m256d inverse,
-                                                  __m256i isize)
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i
+wrap_lanes(__m256i v, __m256d size, __m256d inverse, __m256i isize)
 {
     const __m256d lo = _mm256_cvtepi32_pd(_mm256_castsi256_si128(v));
     const __m256d hi = _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1));
-    const __m256d rlo = _mm256_sub_pd(lo, _mm256_mul_pd(_mm256_floor_pd(_mm256_mul_pd(lo, inverse)), size));
-    const __m256d rhi = _mm256_sub_pd(hi, _mm256_mul_pd(_mm256_floor_pd(_mm256_mul_pd(hi, inverse)), size));
+    const __m256d rlo =
+        _mm256_sub_pd(lo, _mm256_mul_pd(_mm256_floor_pd(_mm256_mul_pd(lo, inverse)), size));
+    const __m256d rhi =
+        _mm256_sub_pd(hi, _mm256_mul_pd(_mm256_floor_pd(_mm256_mul_pd(hi, inverse)), size));
     __m256i r = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_cvtpd_epi32(rlo)),
                                         _mm256_cvtpd_epi32(rhi), 1);
     const __m256i last = _mm256_sub_epi32(isize, _mm256_set1_epi32(1));
@@ -37,7 +39,7 @@ struct wide_corners {
 
 // Map cells of eight truncated positions, by mask or by the wrap above.
 template <bool BY_MASK>
-[[gnu::target("avx2")]] inline __m256i wide_column_of(__m256i xi)
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i wide_column_of(__m256i xi)
 {
     const march_frame &f = march;
     if (BY_MASK)
@@ -47,7 +49,7 @@ template <bool BY_MASK>
 }
 
 template <bool BY_MASK>
-[[gnu::target("avx2")]] inline __m256i wide_row_of(__m256i yi)
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i wide_row_of(__m256i yi)
 {
     const march_frame &f = march;
     if (BY_MASK)
@@ -59,15 +61,15 @@ template <bool BY_MASK>
 }
 
 // Levels of the fractions n x (p - float(int(p))), negative ones raised by n.
-[[gnu::target("avx2")]] inline __m256i wide_levels(__m256 p, __m256i pi, int n)
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i wide_levels(__m256 p, __m256i pi, int n)
 {
-    const __m256i k =
-        _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_set1_ps(float(n)), _mm256_sub_ps(p, _mm256_cvtepi32_ps(pi))));
-    return _mm256_add_epi32(k, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), k),
-                                                _mm256_set1_epi32(n)));
+    const __m256i k = _mm256_cvttps_epi32(
+        _mm256_mul_ps(_mm256_set1_ps(float(n)), _mm256_sub_ps(p, _mm256_cvtepi32_ps(pi))));
+    return _mm256_add_epi32(
+        k, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), k), _mm256_set1_epi32(n)));
 }
 
-[[gnu::target("avx2")]] inline __m256 wide_corner_heights(const int *c)
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 wide_corner_heights(const int *c)
 {
     const uint8_t *h = march.heights;
     return _mm256_cvtepi32_ps(
@@ -77,8 +79,8 @@ template <bool BY_MASK>
 // A band step of n levels in eight lanes within int range, by the rules of
 // bilinear_setup; the blended heights, truncated, as floats.
 template <bool BY_MASK>
-[[gnu::target("avx2")]] inline __m256 wide_band_heights(wide_corners &b, __m256 X, __m256 Y, int n,
-                                                        const float *weights)
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256
+wide_band_heights(wide_corners &b, __m256 X, __m256 Y, int n, const float *weights)
 {
     const __m256 ONE = _mm256_set1_ps(1.0f);
     const __m256i XI = _mm256_cvttps_epi32(X), YI = _mm256_cvttps_epi32(Y);
@@ -106,14 +108,16 @@ template <bool BY_MASK>
     return _mm256_cvtepi32_ps(_mm256_cvttps_epi32(blended));
 }
 
-[[gnu::target("avx2")]] inline __m256i wide_colour_indices(const int *c)
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i wide_colour_indices(const int *c)
 {
     const uint8_t *k = march.colours;
-    return _mm256_setr_epi32(k[c[0]], k[c[1]], k[c[2]], k[c[3]], k[c[4]], k[c[5]], k[c[6]], k[c[7]]);
+    return _mm256_setr_epi32(k[c[0]], k[c[1]], k[c[2]], k[c[3]], k[c[4]], k[c[5]], k[c[6]],
+                             k[c[7]]);
 }
 
 // The blended colours of a band step, as band_colour blends each lane's.
-[[gnu::target("avx2")]] inline void wide_band_colours(const wide_corners &b, int *px)
+[[gnu::target("avx2"), gnu::always_inline]] inline void wide_band_colours(const wide_corners &b,
+                                                                          int *px)
 {
     const __m256i K01 = wide_colour_indices(b.c01), K11 = wide_colour_indices(b.c11),
                   K10 = wide_colour_indices(b.c10), K00 = wide_colour_indices(b.c00);
@@ -166,10 +170,12 @@ template <bool WITH_DEPTH, bool BY_MASK, int BAND = 0>
     __m256 X = _mm256_load_ps(x), Y = _mm256_load_ps(y), H = _mm256_load_ps(h);
     __m256 SL = _mm256_load_ps(slope);
     const __m256 DX = _mm256_load_ps(dx), DY = _mm256_load_ps(dy);
-    const __m256i MASK_X = _mm256_set1_epi32(int(f.mask_x)), MASK_Y = _mm256_set1_epi32(int(f.mask_y));
+    const __m256i MASK_X = _mm256_set1_epi32(int(f.mask_x)),
+                  MASK_Y = _mm256_set1_epi32(int(f.mask_y));
     const __m128i ROW_SHIFT = _mm_cvtsi32_si128(BY_MASK ? log2_of(f.map_w) : 0);
     const __m256d SIZE_X = _mm256_set1_pd(f.map_w), SIZE_Y = _mm256_set1_pd(f.map_h);
-    const __m256d INVERSE_X = _mm256_set1_pd(1.0 / f.map_w), INVERSE_Y = _mm256_set1_pd(1.0 / f.map_h);
+    const __m256d INVERSE_X = _mm256_set1_pd(1.0 / f.map_w),
+                  INVERSE_Y = _mm256_set1_pd(1.0 / f.map_h);
     const __m256i ISIZE_X = _mm256_set1_epi32(f.map_w), ISIZE_Y = _mm256_set1_epi32(f.map_h);
     const __m256i LANE_BITS = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
     const __m256i ROWS = _mm256_set1_epi32(rows), ONE = _mm256_set1_epi32(1);
@@ -198,7 +204,8 @@ template <bool WITH_DEPTH, bool BY_MASK, int BAND = 0>
                 heights[cell[0]], heights[cell[1]], heights[cell[2]], heights[cell[3]],
                 heights[cell[4]], heights[cell[5]], heights[cell[6]], heights[cell[7]]));
         // A ray exactly at the terrain's height does not paint.
-        const unsigned paint = unsigned(_mm256_movemask_ps(_mm256_cmp_ps(H, CH, _CMP_LT_OS))) & live;
+        const unsigned paint =
+            unsigned(_mm256_movemask_ps(_mm256_cmp_ps(H, CH, _CMP_LT_OS))) & live;
         if (!paint)
             continue;
         alignas(32) int px[W];

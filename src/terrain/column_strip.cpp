@@ -162,7 +162,8 @@ static inline void flush_four_rows(uint8_t *dst, float *ddst, size_t row_bytes, 
             put_rgb4_wide(dst + k * row_bytes + 3 * i, rows[k]);
         if (with_depth) {
             __m128 d0 = _mm_load_ps(dsrc + at), d1 = _mm_load_ps(dsrc + at + stride),
-                   d2 = _mm_load_ps(dsrc + at + 2 * stride), d3 = _mm_load_ps(dsrc + at + 3 * stride);
+                   d2 = _mm_load_ps(dsrc + at + 2 * stride),
+                   d3 = _mm_load_ps(dsrc + at + 3 * stride);
             _MM_TRANSPOSE4_PS(d0, d1, d2, d3);
             float *o = ddst + i;
             _mm_storeu_ps(o, d0);
@@ -189,8 +190,9 @@ void begin_strip_frame(bool with_depth)
                       prefill_rgb_bytes % row_bytes == 0;
     const size_t lo = rows_whole ? prefill_rgb_offset / row_bytes : 0;
     const size_t count = rows_whole ? prefill_rgb_bytes / row_bytes : 0;
-    rows_whole = rows_whole && lo <= h && count <= h - lo &&
-                 (!with_depth || (prefill_depth_offset == lo * w && prefill_depth_count == count * w));
+    rows_whole =
+        rows_whole && lo <= h && count <= h - lo &&
+        (!with_depth || (prefill_depth_offset == lo * w && prefill_depth_count == count * w));
     if (!rows_whole) {
         prefill_frame(with_depth);
         sky_lo = sky_hi = view_height;

@@ -9,9 +9,9 @@
 
 // A band step in eight lanes (counter 3: eight levels, 2: four), as
 // band_heights takes it in four; false where a blend needs the clamp.
-[[gnu::target("avx2")]] inline bool wide_band_heights(__m256i X, __m256i Y, int counter,
-                                                      const int32_t *heights, float w[4][8],
-                                                      int c[4][8], __m256i &cell_height)
+[[gnu::target("avx2"), gnu::always_inline]] inline bool
+wide_band_heights(__m256i X, __m256i Y, int counter, const int32_t *heights, float w[4][8],
+                  int c[4][8], __m256i &cell_height)
 {
     const float *weights = counter == 3 ? march_weights_8 : march_weights_4;
     const __m256i FRACTION = _mm256_set1_epi32(int(ONE_CELL - 1));
@@ -60,8 +60,8 @@
 
 // The blended colours of a band step in eight lanes, as band_colour blends
 // each: the channels gathered as floats, summed in its order, cut at 255.
-[[gnu::target("avx2")]] inline void wide_band_colours(const float w[4][8], const int c[4][8],
-                                                      int *px)
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+wide_band_colours(const float w[4][8], const int c[4][8], int *px)
 {
     const uint8_t *colours = march.colours;
     alignas(32) int k[4][8];
@@ -164,8 +164,8 @@ template <bool WITH_DEPTH, bool BANDS>
         else
             for (int i = 0; i < W; i++)
                 px[i] = int(march_palette[colours[cells[i]]]);
-        __m256i active =
-            _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(int(paint)), LANE_BITS), LANE_BITS);
+        __m256i active = _mm256_cmpeq_epi32(
+            _mm256_and_si256(_mm256_set1_epi32(int(paint)), LANE_BITS), LANE_BITS);
         unsigned completed = 0;
         for (;;) {
             const __m256i H1 = _mm256_add_epi32(H, SUM), H2 = _mm256_add_epi32(H1, SUM),
