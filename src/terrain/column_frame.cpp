@@ -3,6 +3,7 @@
 #include "column_frame.h"
 #include "column_lanes_avx2.h"
 #include "lane_start.h"
+#include "frame.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -204,7 +205,7 @@ void render_mode()
     else if (!rays_stay_in_range())
         march.wrap_by_mask ? render_strips<WITH_DEPTH, BANDS, true, true>()
                            : render_strips<WITH_DEPTH, BANDS, false, true>();
-    else if (MARCH_HAS_WIDE_LANES && wide_lanes_available() && wide_wrap_fits())
+    else if (wide_lanes_available() && wide_wrap_fits())
         march.wrap_by_mask ? render_strips_wide<WITH_DEPTH, BANDS, true>()
                            : render_strips_wide<WITH_DEPTH, BANDS, false>();
     else if (march.wrap_by_mask)
@@ -280,16 +281,7 @@ void render_terrain(bool with_depth, bool bilinear)
     }
     if (!strip_rgb || strip_stride < size_t(view_height)) {
         // No strip of this height: the column renderers write the frame.
-        prefill_frame(with_depth);
-        void (*render)(int, int, ray_step_t, ray_step_t) =
-            with_depth ? (bilinear ? render_column_bilinear_depth : render_column_depth)
-                       : (bilinear ? render_column_bilinear : render_column);
-        ray_step_t dx = first_ray_dx, dy = first_ray_dy;
-        for (int c = 0; c < view_width; c++) {
-            render(c, horizon_row, dx, dy);
-            dx = add_ray_step(dx, column_ray_ddx);
-            dy = add_ray_step(dy, column_ray_ddy);
-        }
+        render_frame_by_columns(with_depth, bilinear);
         return;
     }
     begin_strip_frame(with_depth);

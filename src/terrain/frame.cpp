@@ -136,3 +136,17 @@ void prefill_frame(bool with_depth)
         std::memcpy(frame_depth + prefill_depth_offset, depth_clear,
                     prefill_depth_count * sizeof(float));
 }
+
+void render_frame_by_columns(bool with_depth, bool bilinear)
+{
+    prefill_frame(with_depth);
+    void (*render)(int, int, ray_step_t, ray_step_t) =
+        with_depth ? (bilinear ? render_column_bilinear_depth : render_column_depth)
+                   : (bilinear ? render_column_bilinear : render_column);
+    ray_step_t dx = first_ray_dx, dy = first_ray_dy;
+    for (int c = 0; c < view_width; c++) {
+        render(c, horizon_row, dx, dy);
+        dx = add_ray_step(dx, column_ray_ddx);
+        dy = add_ray_step(dy, column_ray_ddy);
+    }
+}

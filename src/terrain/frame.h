@@ -21,6 +21,11 @@ extern size_t prefill_depth_offset; // floats into frame_depth
 extern size_t prefill_depth_count;
 void set_prefill_sizes();
 
+// The pre-fill, then the column renderer of the mode for every column from
+// the left, the ray steps added once per column: the frame renderers'
+// reference, and their way where they have no strip.
+void render_frame_by_columns(bool with_depth, bool bilinear);
+
 // Fatal message for renderer storage (frame images, tables) that cannot be
 // allocated.
 [[noreturn]] void storage_failed();

@@ -4,9 +4,6 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VOXEL_WIDE_LANES 1
-constexpr bool MARCH_HAS_WIDE_LANES = true;
-#else
-constexpr bool MARCH_HAS_WIDE_LANES = false;
 #endif
 
 // Cleared by the tests to hold the four-lane march to the same account.

@@ -3,6 +3,7 @@
 #include "../column_frame.h"
 #include "march_lanes_fixed_avx2.h"
 #include "../lane_start.h"
+#include "../frame.h"
 #include <cstring>
 
 march_frame march;
@@ -126,7 +127,7 @@ void render_strips_wide()
 template <bool WITH_DEPTH, bool BANDS>
 void render_mode()
 {
-    if (MARCH_HAS_LANES && MARCH_HAS_WIDE_LANES && wide_lanes_available() && lanes_fit(horizon_row))
+    if (MARCH_HAS_LANES && wide_lanes_available() && lanes_fit(horizon_row))
         render_strips_wide<WITH_DEPTH, BANDS>();
     else if (MARCH_HAS_LANES && lanes_fit(horizon_row))
         render_strips<WITH_DEPTH, BANDS>();
@@ -164,16 +165,7 @@ void render_terrain(bool with_depth, bool bilinear)
     }
     if (!strip_rgb || strip_stride < size_t(view_height) + STRIP_SLACK) {
         // No strip of this height: the column renderers write the frame.
-        prefill_frame(with_depth);
-        void (*render)(int, int, ray_step_t, ray_step_t) =
-            with_depth ? (bilinear ? render_column_bilinear_depth : render_column_depth)
-                       : (bilinear ? render_column_bilinear : render_column);
-        ray_step_t dx = first_ray_dx, dy = first_ray_dy;
-        for (int c = 0; c < view_width; c++) {
-            render(c, horizon_row, dx, dy);
-            dx = add_ray_step(dx, column_ray_ddx);
-            dy = add_ray_step(dy, column_ray_ddy);
-        }
+        render_frame_by_columns(with_depth, bilinear);
         return;
     }
     begin_strip_frame(with_depth);

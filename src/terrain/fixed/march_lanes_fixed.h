@@ -248,15 +248,7 @@ inline void march_lanes(lane_group &g, int horizon, int j0, int near_end, int mi
                 g.complete[i] = true;
     }
     _mm_store_si128(reinterpret_cast<__m128i *>(row), ROW);
-    _mm_store_si128(reinterpret_cast<__m128i *>(x), X);
-    _mm_store_si128(reinterpret_cast<__m128i *>(y), Y);
-    _mm_store_si128(reinterpret_cast<__m128i *>(h), H);
-    _mm_store_si128(reinterpret_cast<__m128i *>(slope), SL);
     for (int i = 0; i < LANES; i++) {
-        g.m[i].x = x[i];
-        g.m[i].y = y[i];
-        g.m[i].ray_height = h[i];
-        g.m[i].ray_slope = slope[i];
         g.m[i].left = rows - row[i];
         g.out[i].rgb = rgb_base[i] + row[i];
         g.out[i].depth = depth_base[i] + row[i];
