@@ -128,6 +128,7 @@ template <bool WITH_DEPTH, bool BANDS>
     const __m256i DY = _mm256_load_si256(reinterpret_cast<const __m256i *>(dy));
     const __m256i LANE_BITS = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
     const __m256i ROWS = _mm256_set1_epi32(rows), ONE = _mm256_set1_epi32(1);
+    const __m256i HORIZON = _mm256_set1_epi32(horizon), HS = _mm256_set1_epi32(hs);
     for (int j = j0; j < j1 && live; j++) {
         X = _mm256_add_epi32(X, DX);
         H = _mm256_sub_epi32(H, SL);
@@ -217,16 +218,14 @@ template <bool WITH_DEPTH, bool BANDS>
                 break;
         }
         live &= ~completed;
-        _mm256_store_si256(reinterpret_cast<__m256i *>(row), ROW);
-        // A row's slope: horizon x height_step less one height_step per
-        // row below it, exact in integers.
-        int32_t s[W];
-        for (int i = 0; i < W; i++) {
-            s[i] = int32_t((int64_t(horizon) - row[i]) * hs);
-            if (completed >> i & 1)
-                groups[i / LANES]->complete[i % LANES] = true;
+        for (unsigned done = completed; done; done &= done - 1) {
+            const int i = __builtin_ctz(done);
+            groups[i / LANES]->complete[i % LANES] = true;
         }
-        SL = _mm256_setr_epi32(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]);
+        // A row's slope: horizon x height_step less one height_step per
+        // row below it. The low 32 bits of that product are those of the
+        // wrapping 32-bit one, so it stays in the register.
+        SL = _mm256_mullo_epi32(_mm256_sub_epi32(HORIZON, ROW), HS);
     }
     _mm256_store_si256(reinterpret_cast<__m256i *>(x), X);
     _mm256_store_si256(reinterpret_cast<__m256i *>(y), Y);
