@@ -479,3 +479,16 @@ void copy_weights(float *to, float **table, int n)
         for (int q = 0; q < n; q++)
             to[p * n + q] = table ? table[p][q] : 0.0f;
 }
+
+void copy_weight_quads(float (*to)[4], const float *weights, int n)
+{
+    const int last = n - 1;
+    for (int p = 0; p < n; p++)
+        for (int q = 0; q < n; q++) {
+            float *quad = to[p * n + q];
+            quad[0] = weights[p * n + q];
+            quad[1] = weights[(last - p) * n + q];
+            quad[2] = weights[p * n + last - q];
+            quad[3] = weights[(last - p) * n + last - q];
+        }
+}

@@ -46,6 +46,10 @@ extern float march_palette_channels[3][256];
 void prepare_palette();
 // An n x n weight table as one row-major block (zeros while it is not built).
 void copy_weights(float *to, float **table, int n);
+// For each level p x n + q of such a block, the weights of the four corners
+// of a band step, w00, w10, w01, w11: T[p][q], T[n-1-p][q], T[p][n-1-q],
+// T[n-1-p][n-1-q].
+void copy_weight_quads(float (*to)[4], const float *weights, int n);
 
 // Takes the place of prefill_frame for a frame drawn through the strip: the
 // sky rows the pre-fill would copy are written by flush_strip instead, each

@@ -11,6 +11,8 @@ bool march_allow_wide_lanes = true;
 int32_t march_step_sums[MARCH_STEPS];
 float march_weights_8[64];
 float march_weights_4[16];
+alignas(16) float march_weight_quads_8[64][4];
+alignas(16) float march_weight_quads_4[16][4];
 
 namespace {
 
@@ -151,6 +153,8 @@ void prepare_march()
     prepare_palette();
     copy_weights(march_weights_8, weight_table_8, 8);
     copy_weights(march_weights_4, weight_table_4, 4);
+    copy_weight_quads(march_weight_quads_8, march_weights_8, 8);
+    copy_weight_quads(march_weight_quads_4, march_weights_4, 4);
 }
 
 void render_terrain(bool with_depth, bool bilinear)

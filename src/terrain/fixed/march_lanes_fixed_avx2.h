@@ -88,6 +88,119 @@ wide_band_colours(const float w[4][8], const int c[4][8], int *px)
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(px), packed);
 }
 
+// Eight four-word records, one per lane, turned into four vectors of eight
+// lanes: word k of every record in vector k.
+[[gnu::target("avx2"), gnu::always_inline]] inline void turn_records(const __m128i r[8],
+                                                                    __m256i out[4])
+{
+    const __m256i v0 = _mm256_inserti128_si256(_mm256_castsi128_si256(r[0]), r[4], 1);
+    const __m256i v1 = _mm256_inserti128_si256(_mm256_castsi128_si256(r[1]), r[5], 1);
+    const __m256i v2 = _mm256_inserti128_si256(_mm256_castsi128_si256(r[2]), r[6], 1);
+    const __m256i v3 = _mm256_inserti128_si256(_mm256_castsi128_si256(r[3]), r[7], 1);
+    const __m256i t0 = _mm256_unpacklo_epi32(v0, v1), t1 = _mm256_unpackhi_epi32(v0, v1);
+    const __m256i t2 = _mm256_unpacklo_epi32(v2, v3), t3 = _mm256_unpackhi_epi32(v2, v3);
+    out[0] = _mm256_unpacklo_epi64(t0, t2);
+    out[1] = _mm256_unpackhi_epi64(t0, t2);
+    out[2] = _mm256_unpacklo_epi64(t1, t3);
+    out[3] = _mm256_unpackhi_epi64(t1, t3);
+}
+
+// A band step in eight lanes where no lane's cell is in the map's last
+// column: then each lane's two corners of a map row lie side by side and
+// come in one load, and its four weights in one record, instead of eight
+// gathers. W is w00, w10, w01, w11; c00 and c01 are each lane's cells of
+// the two map rows. False where a lane's cell is in the last column or a
+// blend needs the clamp: the caller then takes the gathering step.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool
+wide_band_heights_paired(__m256i X, __m256i Y, int counter, const int32_t *heights, __m256 W[4],
+                         int c00[8], int c01[8], __m256i &cell_height)
+{
+    const __m256i x0 = _mm256_srli_epi32(X, 23);
+    if (!_mm256_testz_si256(_mm256_cmpeq_epi32(x0, _mm256_set1_epi32(511)),
+                            _mm256_set1_epi32(-1)))
+        return false;
+    const float(*quads)[4] = counter == 3 ? march_weight_quads_8 : march_weight_quads_4;
+    const __m256i FRACTION = _mm256_set1_epi32(int(ONE_CELL - 1));
+    const __m128i shift = _mm_cvtsi32_si128(23 - counter);
+    const __m128i level_shift = _mm_cvtsi32_si128(counter);
+    const __m256i ix = _mm256_srl_epi32(_mm256_and_si256(X, FRACTION), shift);
+    const __m256i iy = _mm256_srl_epi32(_mm256_and_si256(Y, FRACTION), shift);
+    alignas(32) int level[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(level),
+                       _mm256_add_epi32(_mm256_sll_epi32(ix, level_shift), iy));
+    const __m256i y0 = _mm256_slli_epi32(_mm256_srli_epi32(Y, 23), 9);
+    const __m256i y1 =
+        _mm256_slli_epi32(_mm256_srli_epi32(_mm256_add_epi32(Y, _mm256_set1_epi32(int(ONE_CELL))), 23), 9);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(c00), _mm256_or_si256(y0, x0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(c01), _mm256_or_si256(y1, x0));
+    __m128i wr[8], hr[8];
+    for (int i = 0; i < 8; i++) {
+        wr[i] = _mm_castps_si128(_mm_load_ps(quads[level[i]]));
+        const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(heights + c00[i]));
+        hr[i] = _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double *>(heights + c01[i])));
+    }
+    __m256i w[4], hv[4];
+    turn_records(wr, w);
+    turn_records(hr, hv);
+    for (int k = 0; k < 4; k++)
+        W[k] = _mm256_castsi256_ps(w[k]);
+    const __m256 H00 = _mm256_cvtepi32_ps(hv[0]), H10 = _mm256_cvtepi32_ps(hv[1]);
+    const __m256 H01 = _mm256_cvtepi32_ps(hv[2]), H11 = _mm256_cvtepi32_ps(hv[3]);
+    const __m256 h = _mm256_add_ps(
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(H01, W[2]), _mm256_mul_ps(H11, W[3])),
+                      _mm256_mul_ps(H10, W[1])),
+        _mm256_mul_ps(H00, W[0]));
+    const __m256 fits = _mm256_and_ps(_mm256_cmp_ps(h, _mm256_set1_ps(-2147483520.0f), _CMP_GT_OS),
+                                      _mm256_cmp_ps(h, _mm256_set1_ps(2147483520.0f), _CMP_LT_OS));
+    if (_mm256_movemask_ps(fits) != 0xFF)
+        return false;
+    cell_height = _mm256_cvttps_epi32(h);
+    return true;
+}
+
+// Channel ch of eight packed palette entries, as floats.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 palette_channel(__m256i p, int ch)
+{
+    const __m256i shifted = _mm256_srl_epi32(p, _mm_cvtsi32_si128(8 * ch));
+    return _mm256_cvtepi32_ps(_mm256_and_si256(shifted, _mm256_set1_epi32(0xFF)));
+}
+
+// The blended colours of a paired band step: each lane's two colour
+// indices of a map row in one load, the four packed palette entries
+// gathered and their channels taken apart, blended in band_colour's order.
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+wide_band_colours_paired(const __m256 W[4], const int c00[8], const int c01[8], int *px)
+{
+    const uint8_t *colours = march.colours;
+    alignas(32) int k[8];
+    for (int i = 0; i < 8; i++) {
+        uint16_t row0, row1;
+        std::memcpy(&row0, colours + c00[i], 2);
+        std::memcpy(&row1, colours + c01[i], 2);
+        k[i] = int(uint32_t(row0) | uint32_t(row1) << 16);
+    }
+    const __m256i K = _mm256_load_si256(reinterpret_cast<const __m256i *>(k));
+    const __m256i BYTE = _mm256_set1_epi32(0xFF);
+    const int *palette = reinterpret_cast<const int *>(march_palette);
+    // Little-endian loads: k00, k10 from the lower row, k01, k11 above.
+    const __m256i P00 = _mm256_i32gather_epi32(palette, _mm256_and_si256(K, BYTE), 4);
+    const __m256i P10 = _mm256_i32gather_epi32(palette, _mm256_and_si256(_mm256_srli_epi32(K, 8), BYTE), 4);
+    const __m256i P01 = _mm256_i32gather_epi32(palette, _mm256_and_si256(_mm256_srli_epi32(K, 16), BYTE), 4);
+    const __m256i P11 = _mm256_i32gather_epi32(palette, _mm256_srli_epi32(K, 24), 4);
+    const __m256 TOP = _mm256_set1_ps(255.0f);
+    __m256i packed = _mm256_setzero_si256();
+    for (int ch = 0; ch < 3; ch++) {
+        __m256 v = _mm256_mul_ps(palette_channel(P01, ch), W[2]);
+        v = _mm256_add_ps(v, _mm256_mul_ps(palette_channel(P11, ch), W[3]));
+        v = _mm256_add_ps(v, _mm256_mul_ps(palette_channel(P10, ch), W[1]));
+        v = _mm256_add_ps(v, _mm256_mul_ps(palette_channel(P00, ch), W[0]));
+        const __m256i c = _mm256_cvttps_epi32(_mm256_min_ps(v, TOP));
+        packed = _mm256_or_si256(packed, _mm256_slli_epi32(c, 8 * ch));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(px), packed);
+}
+
 template <bool WITH_DEPTH, bool BANDS>
 [[gnu::target("avx2")]] void march_wide_lanes(lane_group &ga, lane_group &gb, int horizon, int j0,
                                               int near_end, int middle_end, int j1)
@@ -138,6 +251,9 @@ template <bool WITH_DEPTH, bool BANDS>
         const int counter = !BANDS ? 0 : j < near_end ? 3 : j < middle_end ? 2 : 0;
         alignas(32) float bw[4][W];
         alignas(32) int bc[4][W];
+        alignas(32) int pc00[W], pc01[W];
+        __m256 pw[4];
+        bool paired = false;
         __m256i CH;
         alignas(32) int cells[W];
         _mm256_store_si256(reinterpret_cast<__m256i *>(cells), cell);
@@ -146,6 +262,7 @@ template <bool WITH_DEPTH, bool BANDS>
             CH = _mm256_setr_epi32(heights[cells[0]], heights[cells[1]], heights[cells[2]],
                                    heights[cells[3]], heights[cells[4]], heights[cells[5]],
                                    heights[cells[6]], heights[cells[7]]);
+        } else if ((paired = wide_band_heights_paired(X, Y, counter, heights, pw, pc00, pc01, CH))) {
         } else if (!wide_band_heights(X, Y, counter, heights, bw, bc, CH)) {
             int ch[W];
             for (int i = 0; i < W; i++)
@@ -160,7 +277,9 @@ template <bool WITH_DEPTH, bool BANDS>
         const __m256i SUM = _mm256_set1_epi32(march_step_sums[j]);
         const __m256 DEPTH = _mm256_set1_ps(WITH_DEPTH ? depths[j] : 0.0f);
         alignas(32) int px[W];
-        if (counter)
+        if (paired)
+            wide_band_colours_paired(pw, pc00, pc01, px);
+        else if (counter)
             wide_band_colours(bw, bc, px);
         else
             for (int i = 0; i < W; i++)
