@@ -480,6 +480,9 @@ void copy_weights(float *to, float **table, int n)
             to[p * n + q] = table ? table[p][q] : 0.0f;
 }
 
+alignas(16) float march_weight_quads_8[64][4];
+alignas(16) float march_weight_quads_4[16][4];
+
 void copy_weight_quads(float (*to)[4], const float *weights, int n)
 {
     const int last = n - 1;

@@ -50,6 +50,9 @@ void copy_weights(float *to, float **table, int n);
 // of a band step, w00, w10, w01, w11: T[p][q], T[n-1-p][q], T[p][n-1-q],
 // T[n-1-p][n-1-q].
 void copy_weight_quads(float (*to)[4], const float *weights, int n);
+// Those of the two tables, loaded one record a lane by the eight-lane bands.
+alignas(16) extern float march_weight_quads_8[64][4];
+alignas(16) extern float march_weight_quads_4[16][4];
 
 // Takes the place of prefill_frame for a frame drawn through the strip: the
 // sky rows the pre-fill would copy are written by flush_strip instead, each

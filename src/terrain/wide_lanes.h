@@ -18,3 +18,31 @@ inline bool wide_lanes_available()
     return false;
 #endif
 }
+
+#if defined(VOXEL_WIDE_LANES)
+#include <immintrin.h>
+
+// Eight four-word records, one per lane, turned into four vectors of eight
+// lanes: word k of every record in vector k.
+[[gnu::target("avx2"), gnu::always_inline]] inline void turn_records(const __m128i r[8],
+                                                                    __m256i out[4])
+{
+    const __m256i v0 = _mm256_inserti128_si256(_mm256_castsi128_si256(r[0]), r[4], 1);
+    const __m256i v1 = _mm256_inserti128_si256(_mm256_castsi128_si256(r[1]), r[5], 1);
+    const __m256i v2 = _mm256_inserti128_si256(_mm256_castsi128_si256(r[2]), r[6], 1);
+    const __m256i v3 = _mm256_inserti128_si256(_mm256_castsi128_si256(r[3]), r[7], 1);
+    const __m256i t0 = _mm256_unpacklo_epi32(v0, v1), t1 = _mm256_unpackhi_epi32(v0, v1);
+    const __m256i t2 = _mm256_unpacklo_epi32(v2, v3), t3 = _mm256_unpackhi_epi32(v2, v3);
+    out[0] = _mm256_unpacklo_epi64(t0, t2);
+    out[1] = _mm256_unpackhi_epi64(t0, t2);
+    out[2] = _mm256_unpacklo_epi64(t1, t3);
+    out[3] = _mm256_unpackhi_epi64(t1, t3);
+}
+
+// Channel ch of eight packed palette entries, as floats.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 palette_channel(__m256i p, int ch)
+{
+    const __m256i shifted = _mm256_srl_epi32(p, _mm_cvtsi32_si128(8 * ch));
+    return _mm256_cvtepi32_ps(_mm256_and_si256(shifted, _mm256_set1_epi32(0xFF)));
+}
+#endif

@@ -11,8 +11,6 @@ bool march_allow_wide_lanes = true;
 int32_t march_step_sums[MARCH_STEPS];
 float march_weights_8[64];
 float march_weights_4[16];
-alignas(16) float march_weight_quads_8[64][4];
-alignas(16) float march_weight_quads_4[16][4];
 
 namespace {
 

@@ -31,9 +31,6 @@ extern int32_t march_step_sums[MARCH_STEPS];  // step_sum after step j + 1
 extern uint32_t march_palette[256];
 extern float march_weights_8[64];  // T[p][q] at p x N + q
 extern float march_weights_4[16];
-// Per level p x N + q, the weights of its four corners: w00, w10, w01, w11.
-alignas(16) extern float march_weight_quads_8[64][4];
-alignas(16) extern float march_weight_quads_4[16][4];
 
 void prepare_march();
 
