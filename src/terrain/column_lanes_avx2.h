@@ -28,6 +28,23 @@ wrap_lanes(__m256i v, __m256d size, __m256d inverse, __m256i isize)
     return _mm256_sub_epi32(r, _mm256_and_si256(_mm256_cmpgt_epi32(r, last), isize));
 }
 
+// The wrap of a truncated position t whose previous truncation's wrap is
+// known: moved by their difference and mended once, which is exact while
+// no lane moves more than a map size in one step (flagged in far otherwise).
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i
+wrap_step(__m256i t, __m256i &last_t, __m256i &wrapped, __m256i isize, __m256i &far)
+{
+    const __m256i d = _mm256_sub_epi32(t, last_t);
+    far = _mm256_or_si256(far, _mm256_cmpgt_epi32(_mm256_abs_epi32(d), isize));
+    __m256i r = _mm256_add_epi32(wrapped, d);
+    r = _mm256_sub_epi32(
+        r, _mm256_and_si256(_mm256_cmpgt_epi32(r, _mm256_sub_epi32(isize, _mm256_set1_epi32(1))), isize));
+    r = _mm256_add_epi32(r, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), r), isize));
+    last_t = t;
+    wrapped = r;
+    return r;
+}
+
 // Map sizes the eight-lane wrap is exact for.
 inline bool wide_wrap_fits() { return march.map_w < (1 << 29) && march.map_h < (1 << 29); }
 
@@ -179,6 +196,16 @@ template <bool WITH_DEPTH, bool BY_MASK, int BAND = 0>
     const __m256i ISIZE_X = _mm256_set1_epi32(f.map_w), ISIZE_Y = _mm256_set1_epi32(f.map_h);
     const __m256i LANE_BITS = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
     const __m256i ROWS = _mm256_set1_epi32(rows), ONE = _mm256_set1_epi32(1);
+    // Plain steps on a map of another size follow each lane's wrap from the
+    // last step's, and take the whole wrap again where a lane jumps.
+    __m256i last_tx = _mm256_setzero_si256(), last_ty = last_tx, wrapped_x = last_tx,
+            wrapped_y = last_tx;
+    if (!BAND && !BY_MASK) {
+        last_tx = _mm256_cvttps_epi32(X);
+        last_ty = _mm256_cvttps_epi32(Y);
+        wrapped_x = wrap_lanes(last_tx, SIZE_X, INVERSE_X, ISIZE_X);
+        wrapped_y = wrap_lanes(last_ty, SIZE_Y, INVERSE_Y, ISIZE_Y);
+    }
     for (int j = j0; j < j1 && live; j++) {
         X = _mm256_add_ps(X, DX);
         Y = _mm256_add_ps(Y, DY);
@@ -194,8 +221,14 @@ template <bool WITH_DEPTH, bool BY_MASK, int BAND = 0>
             _mm256_store_si256(reinterpret_cast<__m256i *>(cell),
                                _mm256_add_epi32(xi, _mm256_sll_epi32(yi, ROW_SHIFT)));
         } else {
-            const __m256i xi = wrap_lanes(_mm256_cvttps_epi32(X), SIZE_X, INVERSE_X, ISIZE_X);
-            const __m256i yi = wrap_lanes(_mm256_cvttps_epi32(Y), SIZE_Y, INVERSE_Y, ISIZE_Y);
+            const __m256i tx = _mm256_cvttps_epi32(X), ty = _mm256_cvttps_epi32(Y);
+            __m256i far = _mm256_setzero_si256();
+            __m256i xi = wrap_step(tx, last_tx, wrapped_x, ISIZE_X, far);
+            __m256i yi = wrap_step(ty, last_ty, wrapped_y, ISIZE_Y, far);
+            if (!_mm256_testz_si256(far, far)) {
+                xi = wrapped_x = wrap_lanes(tx, SIZE_X, INVERSE_X, ISIZE_X);
+                yi = wrapped_y = wrap_lanes(ty, SIZE_Y, INVERSE_Y, ISIZE_Y);
+            }
             _mm256_store_si256(reinterpret_cast<__m256i *>(cell),
                                _mm256_add_epi32(xi, _mm256_mullo_epi32(yi, ISIZE_X)));
         }

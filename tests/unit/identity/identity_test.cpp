@@ -269,6 +269,56 @@ TEST(RendererIdentity, WideWrapMatchesTheRemainder)
         }
     }
 }
+
+// The step-to-step wrap of plain steps: from the last truncation's wrap it
+// must give the remainder wrapped into the map wherever it does not flag a
+// jump, and flag exactly the lanes that moved more than the map's size.
+[[gnu::target("avx2")]] void wide_wrap_step_of(const int32_t *t, int32_t *last, int32_t *wrapped,
+                                               int size, int32_t *far)
+{
+    __m256i last_t = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(last));
+    __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(wrapped));
+    __m256i flags = _mm256_setzero_si256();
+    wrap_step(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(t)), last_t, w,
+              _mm256_set1_epi32(size), flags);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(last), last_t);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(wrapped), w);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(far), flags);
+}
+
+TEST(RendererIdentity, WideWrapStepFollowsTheRemainder)
+{
+    if (!wide_lanes_available())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    std::mt19937 rng(12u);
+    auto wrap = [](int64_t v, int size) { return int32_t(((v % size) + size) % size); };
+    for (int size : {1, 3, 37, 300, 500, 4097}) {
+        int32_t last[8], wrapped[8];
+        for (int k = 0; k < 8; k++) {
+            last[k] = int32_t(rng() % 2000001) - 1000000;
+            wrapped[k] = wrap(last[k], size);
+        }
+        for (int i = 0; i < 20000; i++) {
+            int32_t t[8], far[8];
+            int64_t moves[8];
+            for (int k = 0; k < 8; k++) {
+                // Mostly steps within a size either way, now and then a jump.
+                const int64_t reach = rng() % 50 ? size : 40 * int64_t(size) + 100;
+                moves[k] = int64_t(rng() % uint32_t(2 * reach + 1)) - reach;
+                t[k] = int32_t(last[k] + moves[k]);
+            }
+            wide_wrap_step_of(t, last, wrapped, size, far);
+            for (int k = 0; k < 8; k++) {
+                const bool jumped = moves[k] > size || moves[k] < -size;
+                ASSERT_EQ(far[k] != 0, jumped) << "a move of " << moves[k] << " on " << size;
+                if (!jumped)
+                    ASSERT_EQ(wrapped[k], wrap(t[k], size)) << t[k] << " wrapped into " << size;
+                else
+                    wrapped[k] = wrap(t[k], size);  // as the march takes the whole wrap
+            }
+        }
+    }
+}
 #endif
 
 TEST(RendererIdentity, FramesAllocateNothing)
