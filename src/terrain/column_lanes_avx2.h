@@ -94,12 +94,12 @@ template <bool BY_MASK>
 }
 
 // A band step of n levels in eight lanes within int range, by the rules of
-// bilinear_setup; the blended heights, truncated, as floats.
-template <bool BY_MASK>
+// bilinear_setup, on the corner columns x0, x1 and rows y0, y1 (as offsets
+// into the map); the blended heights, truncated, as floats.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256
-wide_band_heights(wide_corners &b, __m256 X, __m256 Y, int n, const float *weights)
+wide_band_heights_at(wide_corners &b, __m256 X, __m256 Y, int n, const float *weights, __m256i x0,
+                     __m256i x1, __m256i y0, __m256i y1)
 {
-    const __m256 ONE = _mm256_set1_ps(1.0f);
     const __m256i XI = _mm256_cvttps_epi32(X), YI = _mm256_cvttps_epi32(Y);
     const __m256i IX = wide_levels(X, XI, n), IY = wide_levels(Y, YI, n);
     const __m256i LAST = _mm256_set1_epi32(n - 1);
@@ -110,10 +110,6 @@ wide_band_heights(wide_corners &b, __m256 X, __m256 Y, int n, const float *weigh
     b.w10 = _mm256_i32gather_ps(weights, _mm256_add_epi32(RXN, IY), 4);
     b.w11 = _mm256_i32gather_ps(weights, _mm256_add_epi32(RXN, RY), 4);
     b.w01 = _mm256_i32gather_ps(weights, _mm256_add_epi32(IXN, RY), 4);
-    const __m256i x0 = wide_column_of<BY_MASK>(XI);
-    const __m256i x1 = wide_column_of<BY_MASK>(_mm256_cvttps_epi32(_mm256_add_ps(X, ONE)));
-    const __m256i y0 = wide_row_of<BY_MASK>(YI);
-    const __m256i y1 = wide_row_of<BY_MASK>(_mm256_cvttps_epi32(_mm256_add_ps(Y, ONE)));
     _mm256_store_si256(reinterpret_cast<__m256i *>(b.c00), _mm256_add_epi32(x0, y0));
     _mm256_store_si256(reinterpret_cast<__m256i *>(b.c10), _mm256_add_epi32(x1, y0));
     _mm256_store_si256(reinterpret_cast<__m256i *>(b.c11), _mm256_add_epi32(x1, y1));
@@ -123,6 +119,19 @@ wide_band_heights(wide_corners &b, __m256 X, __m256 Y, int n, const float *weigh
     blended = _mm256_add_ps(blended, _mm256_mul_ps(wide_corner_heights(b.c01), b.w01));
     blended = _mm256_add_ps(blended, _mm256_mul_ps(wide_corner_heights(b.c00), b.w00));
     return _mm256_cvtepi32_ps(_mm256_cvttps_epi32(blended));
+}
+
+// The same with the corners found by mask or by the whole wrap.
+template <bool BY_MASK>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256
+wide_band_heights(wide_corners &b, __m256 X, __m256 Y, int n, const float *weights)
+{
+    const __m256 ONE = _mm256_set1_ps(1.0f);
+    const __m256i x0 = wide_column_of<BY_MASK>(_mm256_cvttps_epi32(X));
+    const __m256i x1 = wide_column_of<BY_MASK>(_mm256_cvttps_epi32(_mm256_add_ps(X, ONE)));
+    const __m256i y0 = wide_row_of<BY_MASK>(_mm256_cvttps_epi32(Y));
+    const __m256i y1 = wide_row_of<BY_MASK>(_mm256_cvttps_epi32(_mm256_add_ps(Y, ONE)));
+    return wide_band_heights_at(b, X, Y, n, weights, x0, x1, y0, y1);
 }
 
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i wide_colour_indices(const int *c)
@@ -196,11 +205,11 @@ template <bool WITH_DEPTH, bool BY_MASK, int BAND = 0>
     const __m256i ISIZE_X = _mm256_set1_epi32(f.map_w), ISIZE_Y = _mm256_set1_epi32(f.map_h);
     const __m256i LANE_BITS = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
     const __m256i ROWS = _mm256_set1_epi32(rows), ONE = _mm256_set1_epi32(1);
-    // Plain steps on a map of another size follow each lane's wrap from the
-    // last step's, and take the whole wrap again where a lane jumps.
+    // Steps on a map of another size follow each lane's wrap from the last
+    // step's, and take the whole wrap again where a lane jumps.
     __m256i last_tx = _mm256_setzero_si256(), last_ty = last_tx, wrapped_x = last_tx,
             wrapped_y = last_tx;
-    if (!BAND && !BY_MASK) {
+    if (!BY_MASK) {
         last_tx = _mm256_cvttps_epi32(X);
         last_ty = _mm256_cvttps_epi32(Y);
         wrapped_x = wrap_lanes(last_tx, SIZE_X, INVERSE_X, ISIZE_X);
@@ -214,7 +223,31 @@ template <bool WITH_DEPTH, bool BY_MASK, int BAND = 0>
         wide_corners corners;
         __m256 CH;
         if (BAND) {
-            CH = wide_band_heights<BY_MASK>(corners, X, Y, BAND, weights);
+            if (BY_MASK) {
+                CH = wide_band_heights<true>(corners, X, Y, BAND, weights);
+            } else {
+                // The corners' columns and rows followed from the last step's
+                // as the plain steps follow theirs; x + 1 and y + 1 from x and y.
+                const __m256 ONE_F = _mm256_set1_ps(1.0f);
+                const __m256i tx = _mm256_cvttps_epi32(X), ty = _mm256_cvttps_epi32(Y);
+                const __m256i tx1 = _mm256_cvttps_epi32(_mm256_add_ps(X, ONE_F));
+                const __m256i ty1 = _mm256_cvttps_epi32(_mm256_add_ps(Y, ONE_F));
+                __m256i far = _mm256_setzero_si256();
+                __m256i x0 = wrap_step(tx, last_tx, wrapped_x, ISIZE_X, far);
+                __m256i y0 = wrap_step(ty, last_ty, wrapped_y, ISIZE_Y, far);
+                __m256i from_x = tx, from_y = ty, x1 = x0, y1 = y0;
+                x1 = wrap_step(tx1, from_x, x1, ISIZE_X, far);
+                y1 = wrap_step(ty1, from_y, y1, ISIZE_Y, far);
+                if (!_mm256_testz_si256(far, far)) {
+                    x0 = wrapped_x = wrap_lanes(tx, SIZE_X, INVERSE_X, ISIZE_X);
+                    y0 = wrapped_y = wrap_lanes(ty, SIZE_Y, INVERSE_Y, ISIZE_Y);
+                    x1 = wrap_lanes(tx1, SIZE_X, INVERSE_X, ISIZE_X);
+                    y1 = wrap_lanes(ty1, SIZE_Y, INVERSE_Y, ISIZE_Y);
+                }
+                CH = wide_band_heights_at(corners, X, Y, BAND, weights, x0, x1,
+                                          _mm256_mullo_epi32(y0, ISIZE_X),
+                                          _mm256_mullo_epi32(y1, ISIZE_X));
+            }
         } else if (BY_MASK) {
             const __m256i xi = _mm256_and_si256(_mm256_cvttps_epi32(X), MASK_X);
             const __m256i yi = _mm256_and_si256(_mm256_cvttps_epi32(Y), MASK_Y);
