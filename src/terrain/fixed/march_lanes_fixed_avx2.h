@@ -7,6 +7,24 @@
 #if defined(VOXEL_WIDE_LANES)
 #include <immintrin.h>
 
+// The four corner heights of eight lanes blended in the column march's
+// order and truncated; false where a blend needs the clamp.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool
+blend_corner_heights(__m256 H00, __m256 H10, __m256 H11, __m256 H01, __m256 W00, __m256 W10,
+                     __m256 W11, __m256 W01, __m256i &cell_height)
+{
+    const __m256 h = _mm256_add_ps(
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(H01, W01), _mm256_mul_ps(H11, W11)),
+                      _mm256_mul_ps(H10, W10)),
+        _mm256_mul_ps(H00, W00));
+    const __m256 fits = _mm256_and_ps(_mm256_cmp_ps(h, _mm256_set1_ps(-2147483520.0f), _CMP_GT_OS),
+                                      _mm256_cmp_ps(h, _mm256_set1_ps(2147483520.0f), _CMP_LT_OS));
+    if (_mm256_movemask_ps(fits) != 0xFF)
+        return false;
+    cell_height = _mm256_cvttps_epi32(h);
+    return true;
+}
+
 // A band step in eight lanes (counter 3: eight levels, 2: four), as
 // band_heights takes it in four; false where a blend needs the clamp.
 [[gnu::target("avx2"), gnu::always_inline]] inline bool
@@ -46,16 +64,7 @@ wide_band_heights(__m256i X, __m256i Y, int counter, const int32_t *heights, flo
     const __m256 H10 = _mm256_cvtepi32_ps(_mm256_i32gather_epi32(words, C10, 4));
     const __m256 H11 = _mm256_cvtepi32_ps(_mm256_i32gather_epi32(words, C11, 4));
     const __m256 H01 = _mm256_cvtepi32_ps(_mm256_i32gather_epi32(words, C01, 4));
-    const __m256 h = _mm256_add_ps(
-        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(H01, W01), _mm256_mul_ps(H11, W11)),
-                      _mm256_mul_ps(H10, W10)),
-        _mm256_mul_ps(H00, W00));
-    const __m256 fits = _mm256_and_ps(_mm256_cmp_ps(h, _mm256_set1_ps(-2147483520.0f), _CMP_GT_OS),
-                                      _mm256_cmp_ps(h, _mm256_set1_ps(2147483520.0f), _CMP_LT_OS));
-    if (_mm256_movemask_ps(fits) != 0xFF)
-        return false;
-    cell_height = _mm256_cvttps_epi32(h);
-    return true;
+    return blend_corner_heights(H00, H10, H11, H01, W00, W10, W11, W01, cell_height);
 }
 
 // The blended colours of a band step in eight lanes, as band_colour blends
@@ -130,16 +139,7 @@ wide_band_heights_paired(__m256i X, __m256i Y, int counter, const int32_t *heigh
         W[k] = _mm256_castsi256_ps(w[k]);
     const __m256 H00 = _mm256_cvtepi32_ps(hv[0]), H10 = _mm256_cvtepi32_ps(hv[1]);
     const __m256 H01 = _mm256_cvtepi32_ps(hv[2]), H11 = _mm256_cvtepi32_ps(hv[3]);
-    const __m256 h = _mm256_add_ps(
-        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(H01, W[2]), _mm256_mul_ps(H11, W[3])),
-                      _mm256_mul_ps(H10, W[1])),
-        _mm256_mul_ps(H00, W[0]));
-    const __m256 fits = _mm256_and_ps(_mm256_cmp_ps(h, _mm256_set1_ps(-2147483520.0f), _CMP_GT_OS),
-                                      _mm256_cmp_ps(h, _mm256_set1_ps(2147483520.0f), _CMP_LT_OS));
-    if (_mm256_movemask_ps(fits) != 0xFF)
-        return false;
-    cell_height = _mm256_cvttps_epi32(h);
-    return true;
+    return blend_corner_heights(H00, H10, H11, H01, W[0], W[1], W[3], W[2], cell_height);
 }
 
 // The blended colours of a paired band step: each lane's two colour
