@@ -31,6 +31,8 @@ wrap_lanes(__m256i v, __m256d size, __m256d inverse, __m256i isize)
 // The wrap of a truncated position t whose previous truncation's wrap is
 // known: moved by their difference and mended once, which is exact while
 // no lane moves more than a map size in one step (flagged in far otherwise).
+// The eight-lane march runs only where every position lies within 2^30 of
+// zero, so the difference cannot overflow.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i
 wrap_step(__m256i t, __m256i &last_t, __m256i &wrapped, __m256i isize, __m256i &far)
 {
