@@ -15,6 +15,13 @@ struct lane_group {
     bool complete[LANES];
     uint32_t *rgb0[LANES];  // row 0 of each lane's strip column
     float *depth0[LANES];
+    // Lane k writes strip pixels from offset at on.
+    void aim(int k, size_t at)
+    {
+        rgb0[k] = strip_rgb + at;
+        depth0[k] = strip_depth + at;
+        out[k] = {rgb0[k], depth0[k]};
+    }
 };
 
 #if defined(__SSE2__)

@@ -56,12 +56,21 @@ void allocate_strip()
     // the flush's eight columns at a time fall in different cache sets.
     strip_stride = ((size_t(view_height) + STRIP_SLACK + 15) & ~size_t(15)) | 16;
     strip_rgb = new (std::nothrow) uint32_t[strip_stride * (STRIP_COLUMNS + 1)];
-    strip_depth = new (std::nothrow) float[strip_stride * (STRIP_COLUMNS + 1)];
+    if (!STRIP_DEPTH_CODES)
+        strip_depth = new (std::nothrow) float[strip_stride * (STRIP_COLUMNS + 1)];
     row_slopes = new (std::nothrow) float[strip_stride];
     sky_column = new (std::nothrow) uint32_t[strip_stride];
     sky_depth_column = new (std::nothrow) float[strip_stride];
-    if (!strip_rgb || !strip_depth || !row_slopes || !sky_column || !sky_depth_column)
+    if (!strip_rgb || (!STRIP_DEPTH_CODES && !strip_depth) || !row_slopes || !sky_column ||
+        !sky_depth_column)
         storage_failed();
+}
+
+// The depth of the strip pixel at offset at (column i's row r is at
+// i x strip_stride + r) of the strips from rgb and depth.
+static inline float depth_at(const uint32_t *rgb, const float *depth, size_t at)
+{
+    return STRIP_DEPTH_CODES ? depth_table[rgb[at] >> 24] : depth[at];
 }
 
 // Three bytes of a strip pixel.
@@ -113,7 +122,7 @@ static inline void flush_row_masked(uint8_t *dst, float *ddst, const uint32_t *s
             put_rgb(dst + 3 * i, src[size_t(i) * stride]);
     if (with_depth)
         for (i = 0; i < n; i++)
-            ddst[i] = r < counts[i] ? dsrc[size_t(i) * stride] : ddst[i];
+            ddst[i] = r < counts[i] ? depth_at(src, dsrc, size_t(i) * stride) : ddst[i];
 }
 
 // One row where every column is moved.
@@ -129,7 +138,7 @@ static inline void flush_row(uint8_t *dst, float *ddst, const uint32_t *src, con
         put_rgb(dst + 3 * i, src[size_t(i) * stride]);
     if (with_depth)
         for (i = 0; i < n; i++)
-            ddst[i] = dsrc[size_t(i) * stride];
+            ddst[i] = depth_at(src, dsrc, size_t(i) * stride);
 }
 
 #if defined(__SSE2__)
@@ -165,7 +174,14 @@ static inline void flush_four_rows(uint8_t *dst, float *ddst, size_t row_bytes, 
                                  _mm_unpacklo_epi64(t2, t3), _mm_unpackhi_epi64(t2, t3)};
         for (int k = 0; k < 4; k++)
             put_rgb4_wide(dst + k * row_bytes + 3 * i, rows[k]);
-        if (with_depth) {
+        if (with_depth && STRIP_DEPTH_CODES) {
+            for (int k = 0; k < 4; k++) {
+                alignas(16) uint32_t codes[4];
+                _mm_store_si128(reinterpret_cast<__m128i *>(codes), _mm_srli_epi32(rows[k], 24));
+                for (int q = 0; q < 4; q++)
+                    ddst[k * row_floats + size_t(i) + size_t(q)] = depth_table[codes[q]];
+            }
+        } else if (with_depth) {
             __m128 d0 = _mm_load_ps(dsrc + at), d1 = _mm_load_ps(dsrc + at + stride),
                    d2 = _mm_load_ps(dsrc + at + 2 * stride),
                    d3 = _mm_load_ps(dsrc + at + 3 * stride);
@@ -181,7 +197,7 @@ static inline void flush_four_rows(uint8_t *dst, float *ddst, size_t row_bytes, 
         for (int k = 0; k < 4; k++) {
             put_rgb(dst + k * row_bytes + 3 * i, src[size_t(i) * stride + k]);
             if (with_depth)
-                ddst[k * row_floats + i] = dsrc[size_t(i) * stride + k];
+                ddst[k * row_floats + i] = depth_at(src, dsrc, size_t(i) * stride + k);
         }
 }
 #endif
@@ -222,7 +238,8 @@ static inline void flush_four_rows(uint8_t *dst, float *ddst, size_t row_bytes, 
     const int n8 = n & ~7;
     const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
                                           0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    // The depths go through a buffer and into the frame a row at a time.
+    // Depths from the depth strip go through a buffer and into the frame a
+    // row at a time.
     alignas(32) float depth_rows[8 * STRIP_COLUMNS];
     for (; r + 8 <= end; r += 8) {
         uint8_t *dst = frame_rgb + 3 * (size_t(r) * w + size_t(c0));
@@ -254,8 +271,19 @@ static inline void flush_four_rows(uint8_t *dst, float *ddst, size_t row_bytes, 
                     _mm_storel_epi64(reinterpret_cast<__m128i *>(d4 + 12), r4);
                     _mm_storeu_si32(d4 + 20, _mm_srli_si128(r4, 8));
                 }
+                if (with_depth && STRIP_DEPTH_CODES) {
+                    // Rows k and k + 4 of the eight columns, their steps
+                    // looked up and stored straight into the frame.
+                    const __m256i low = _mm256_permute2x128_si256(u[k], u[k + 4], 0x20);
+                    const __m256i high = _mm256_permute2x128_si256(u[k], u[k + 4], 0x31);
+                    float *dd = frame_depth + (size_t(r) + size_t(k)) * w + size_t(c0 + i);
+                    _mm256_storeu_ps(
+                        dd, _mm256_i32gather_ps(depth_table, _mm256_srli_epi32(low, 24), 4));
+                    _mm256_storeu_ps(
+                        dd + 4 * w, _mm256_i32gather_ps(depth_table, _mm256_srli_epi32(high, 24), 4));
+                }
             }
-            if (with_depth) {
+            if (with_depth && !STRIP_DEPTH_CODES) {
                 const float *ds = strip_depth + size_t(i) * stride + size_t(r);
     #pragma GCC unroll 8
             for (int q = 0; q < 8; q++)
@@ -271,7 +299,7 @@ static inline void flush_four_rows(uint8_t *dst, float *ddst, size_t row_bytes, 
                 }
             }
         }
-        if (with_depth)
+        if (with_depth && !STRIP_DEPTH_CODES)
             for (int k = 0; k < 8; k++)
                 std::memcpy(frame_depth + (size_t(r) + size_t(k)) * w + size_t(c0),
                             depth_rows + k * STRIP_COLUMNS, sizeof(float) * size_t(n8));
@@ -282,13 +310,35 @@ static inline void flush_four_rows(uint8_t *dst, float *ddst, size_t row_bytes, 
                 put_rgb(dst + size_t(k) * row_bytes + 3 * size_t(i), s[k]);
                 if (with_depth)
                     frame_depth[(size_t(r) + size_t(k)) * w + size_t(c0) + size_t(i)] =
-                        strip_depth[size_t(i) * stride + size_t(r) + size_t(k)];
+                        depth_at(strip_rgb, strip_depth, size_t(i) * stride + size_t(r + k));
             }
         }
     }
     return r;
 }
 #endif
+
+// The step whose depth_table entry is, bit for bit, the depth of every one
+// of the pre-fill's count rows (the last such step), or -1 if there is none.
+static int sky_step_code(size_t count)
+{
+    if (count == 0)
+        return 0;
+    const size_t w = size_t(view_width);
+    uint32_t sky, d;
+    std::memcpy(&sky, depth_clear, 4);
+    for (size_t r = 1; r < count; r++) {
+        std::memcpy(&d, depth_clear + r * w, 4);
+        if (d != sky)
+            return -1;
+    }
+    for (int j = 255; j >= 0; j--) {
+        std::memcpy(&d, depth_table + j, 4);
+        if (d == sky)
+            return j;
+    }
+    return -1;
+}
 
 void begin_strip_frame(bool with_depth)
 {
@@ -301,7 +351,9 @@ void begin_strip_frame(bool with_depth)
     rows_whole =
         rows_whole && lo <= h && count <= h - lo &&
         (!with_depth || (prefill_depth_offset == lo * w && prefill_depth_count == count * w));
-    if (!rows_whole) {
+    // Sky pixels in the strip need a step whose depth is the sky's.
+    const int sky_code = rows_whole && with_depth && STRIP_DEPTH_CODES ? sky_step_code(count) : 0;
+    if (!rows_whole || sky_code < 0) {
         prefill_frame(with_depth);
         sky_lo = sky_hi = view_height;
         return;
@@ -313,10 +365,16 @@ void begin_strip_frame(bool with_depth)
     // it is one colour.
     for (size_t r = lo; r < lo + count; r++) {
         const uint8_t *p = sky_rgb + (r - lo) * row_bytes;
-        sky_column[r] = pack_rgb(p[0], p[1], p[2]);
+        sky_column[r] = pack_rgb(p[0], p[1], p[2]) | uint32_t(sky_code) << 24;
         if (with_depth)
             sky_depth_column[r] = depth_clear[(r - lo) * w];
     }
+}
+
+// Row r of the depth strip, where there is one.
+static inline const float *depth_row(int r)
+{
+    return STRIP_DEPTH_CODES ? nullptr : strip_depth + r;
 }
 
 // Rows from..to-1 of the frame, moved whole or masked by the counts.
@@ -328,7 +386,7 @@ static void flush_rows(int r, int end, int c0, int n, bool masked, bool with_dep
     float *ddst = with_depth ? frame_depth + size_t(r) * w + size_t(c0) : nullptr;
     if (masked) {
         for (; r < end; r++, dst += row_bytes, ddst += with_depth ? w : 0)
-            flush_row_masked(dst, ddst, strip_rgb + r, strip_depth + r, stride, n, r, strip_rows,
+            flush_row_masked(dst, ddst, strip_rgb + r, depth_row(r), stride, n, r, strip_rows,
                              with_depth);
         return;
     }
@@ -342,7 +400,7 @@ static void flush_rows(int r, int end, int c0, int n, bool masked, bool with_dep
 #endif
 #if defined(__SSE2__)
     for (; r < end && (r & 3); r++, dst += row_bytes, ddst += with_depth ? w : 0)
-        flush_row(dst, ddst, strip_rgb + r, strip_depth + r, stride, n, with_depth);
+        flush_row(dst, ddst, strip_rgb + r, depth_row(r), stride, n, with_depth);
     // Four rows turned into a small buffer, then copied into the frame a
     // whole row at a time: the frame's rows lie far apart, and four rows
     // written twelve bytes at a time keep too many of their lines waiting.
@@ -352,7 +410,7 @@ static void flush_rows(int r, int end, int c0, int n, bool masked, bool with_dep
     alignas(64) float depth_rows[4 * STRIP_COLUMNS];
     for (; r + 4 <= end; r += 4, dst += 4 * row_bytes, ddst += with_depth ? 4 * w : 0) {
         flush_four_rows(rgb_rows, depth_rows, BUF_BYTES, STRIP_COLUMNS, strip_rgb + r,
-                        strip_depth + r, stride, n, with_depth);
+                        depth_row(r), stride, n, with_depth);
         for (int k = 0; k < 4; k++) {
             std::memcpy(dst + size_t(k) * row_bytes, rgb_rows + k * BUF_BYTES, 3 * size_t(n));
             if (with_depth)
@@ -362,7 +420,7 @@ static void flush_rows(int r, int end, int c0, int n, bool masked, bool with_dep
     }
 #endif
     for (; r < end; r++, dst += row_bytes, ddst += with_depth ? w : 0)
-        flush_row(dst, ddst, strip_rgb + r, strip_depth + r, stride, n, with_depth);
+        flush_row(dst, ddst, strip_rgb + r, depth_row(r), stride, n, with_depth);
 }
 
 // Rows r to end - 1 of the strip's columns all in their sky colour and depth.
@@ -417,7 +475,7 @@ void flush_strip(int c0, int n, bool with_depth)
         if (from < strip_sky_end) {
             std::memcpy(strip_rgb + size_t(i) * stride + from, sky_column + from,
                         size_t(strip_sky_end - from) * sizeof(uint32_t));
-            if (with_depth && sky_with_depth)
+            if (with_depth && sky_with_depth && !STRIP_DEPTH_CODES)
                 std::memcpy(strip_depth + size_t(i) * stride + from, sky_depth_column + from,
                             size_t(strip_sky_end - from) * sizeof(float));
         }

@@ -16,6 +16,17 @@ constexpr int STRIP_COLUMNS = 64;
 constexpr size_t STRIP_SLACK = 8;
 extern uint32_t *strip_rgb;
 extern float *strip_depth;
+
+// The fixed-point march takes at most 256 steps, and a step's depth is the
+// same in every column: there a strip pixel carries its step in the spare
+// byte, the move into the frame looks the depth up in depth_table, and
+// strip_depth is not allocated. The float march's thousands of steps do
+// not fit, and it keeps the depth strip.
+#if defined(VOXEL_FIXED)
+constexpr bool STRIP_DEPTH_CODES = true;
+#else
+constexpr bool STRIP_DEPTH_CODES = false;
+#endif
 extern size_t strip_stride;
 // Rows each strip column painted, from row 0 up.
 extern int strip_rows[STRIP_COLUMNS];

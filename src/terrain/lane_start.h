@@ -15,9 +15,7 @@ void start_lane_groups(GROUP *groups, int count, int i0, int n, ray_step_t &dx, 
         GROUP &g = groups[k / LANES];
         const int lane = k % LANES;
         const int i = i0 + k < n ? i0 + k : STRIP_COLUMNS;
-        g.rgb0[lane] = strip_rgb + size_t(i) * strip_stride;
-        g.depth0[lane] = strip_depth + size_t(i) * strip_stride;
-        g.out[lane] = {g.rgb0[lane], g.depth0[lane]};
+        g.aim(lane, size_t(i) * strip_stride);
         start_column(g.m[lane], horizon_row, dx, dy);
         g.complete[lane] = i0 + k >= n;
         if (g.complete[lane])

@@ -62,7 +62,7 @@ void render_strips_by_column()
     for (int c0 = 0; c0 < view_width; c0 += STRIP_COLUMNS) {
         const int n = view_width - c0 < STRIP_COLUMNS ? view_width - c0 : STRIP_COLUMNS;
         for (int i = 0; i < n; i++) {
-            strip_out out{strip_rgb + size_t(i) * stride, strip_depth + size_t(i) * stride};
+            strip_out out{strip_rgb + size_t(i) * stride};
             strip_rows[i] = BANDS ? march_banded_column<WITH_DEPTH>(out, horizon_row, dx, dy)
                                   : march_plain_column<WITH_DEPTH>(out, horizon_row, dx, dy);
             dx = add_ray_step(dx, column_ray_ddx);
@@ -86,9 +86,9 @@ void render_strips()
             // The bands in lanes too: steps 0 to near_end - 1 and on to
             // middle_end - 1, then plain sampling to the march's end.
             if (BANDS)
-                march_lanes<WITH_DEPTH>(g, horizon_row, 0, march.near_end, march.middle_end, march.end);
+                march_lanes(g, horizon_row, 0, march.near_end, march.middle_end, march.end);
             else
-                march_lanes<WITH_DEPTH>(g, horizon_row, 0, 0, 0, march.plain_end);
+                march_lanes(g, horizon_row, 0, 0, 0, march.plain_end);
             for (int k = 0; k < LANES && i0 + k < n; k++)
                 strip_rows[i0 + k] = g.complete[k] ? march.rows : march.rows - g.m[k].left;
         }
@@ -109,11 +109,10 @@ void render_strips_wide()
             lane_group g[2];
             start_lane_groups<LANES>(g, 2, i0, n, dx, dy);
             if (BANDS)
-                march_wide_lanes<WITH_DEPTH, true>(g[0], g[1], horizon_row, 0, march.near_end,
-                                                   march.middle_end, march.end);
+                march_wide_lanes<true>(g[0], g[1], horizon_row, 0, march.near_end, march.middle_end,
+                                       march.end);
             else
-                march_wide_lanes<WITH_DEPTH, false>(g[0], g[1], horizon_row, 0, 0, 0,
-                                                    march.plain_end);
+                march_wide_lanes<false>(g[0], g[1], horizon_row, 0, 0, 0, march.plain_end);
             for (int k = 0; k < 2 * LANES && i0 + k < n; k++) {
                 const lane_group &gk = g[k / LANES];
                 strip_rows[i0 + k] =

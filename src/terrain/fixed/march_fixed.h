@@ -40,20 +40,31 @@ inline int cell_at(map_pos_t x, map_pos_t y)
     return int((y >> 23) * 512u + (x >> 23));
 }
 
+// A strip pixel carries its step in the spare byte, which stands for the
+// step's depth (see STRIP_DEPTH_CODES).
+inline uint32_t with_step_code(uint32_t px, int j)
+{
+    return px | uint32_t(j) << 24;
+}
+
 struct strip_out {
     uint32_t *rgb;
-    float *depth;
-    void put(uint32_t px) { *rgb = px; }
-    void put_depth(float d) { *depth = d; }
-    void up() { rgb++; depth++; }
+    template <bool WITH_DEPTH>
+    void put(uint32_t px, int j) { *rgb = with_step_code(px, j); }
+    void up() { rgb++; }
 };
 
 struct frame_out {
     uint8_t *rgb;
     float *depth;
     ptrdiff_t rgb_stride, depth_stride;
-    void put(uint32_t px) { std::memcpy(rgb, &px, 3); }
-    void put_depth(float d) { *depth = d; }
+    template <bool WITH_DEPTH>
+    void put(uint32_t px, int j)
+    {
+        std::memcpy(rgb, &px, 3);
+        if (WITH_DEPTH)
+            *depth = march.depths[j];
+    }
     void up()
     {
         rgb += rgb_stride;
@@ -98,14 +109,12 @@ inline bool march_band_steps(column_state &state, OUT &output, int j0, int j1, i
 // the top row has been written and the column is complete.
 template <bool WITH_DEPTH, class OUT>
 inline bool paint_rows(column_state &m, OUT &out, int32_t cell_height, int32_t step_sum,
-                       uint32_t px, float depth)
+                       uint32_t px, int j)
 {
     const int32_t hs = march.height_step;
     do {
         m.ray_slope -= hs;
-        out.put(px);
-        if (WITH_DEPTH)
-            out.put_depth(depth);
+        out.template put<WITH_DEPTH>(px, j);
         if (--m.left == 0)
             return true;
         out.up();
@@ -127,8 +136,7 @@ template <bool WITH_DEPTH, class OUT>
         const int cell = cell_at(m.x, m.y);
         const int32_t cell_height = heights[cell];
         if (m.ray_height < cell_height &&
-            paint_rows<WITH_DEPTH>(m, out, cell_height, march_step_sums[j], march_palette[colours[cell]],
-                                   WITH_DEPTH ? march.depths[j] : 0.0f))
+            paint_rows<WITH_DEPTH>(m, out, cell_height, march_step_sums[j], march_palette[colours[cell]], j))
             return true;
     }
     return false;
@@ -183,8 +191,7 @@ template <bool WITH_DEPTH, class OUT>
                                               palette_g[k10] * w10 + palette_g[k00] * w00);
             const uint8_t b = blended_channel(palette_b[k01] * w01 + palette_b[k11] * w11 +
                                               palette_b[k10] * w10 + palette_b[k00] * w00);
-            if (paint_rows<WITH_DEPTH>(m, out, cell_height, march_step_sums[j], pack_rgb(r, g, b),
-                                       WITH_DEPTH ? march.depths[j] : 0.0f))
+            if (paint_rows<WITH_DEPTH>(m, out, cell_height, march_step_sums[j], pack_rgb(r, g, b), j))
                 return true;
         }
     }

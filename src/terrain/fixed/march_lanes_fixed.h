@@ -13,7 +13,12 @@ struct lane_group {
     strip_out out[LANES];
     bool complete[LANES];
     uint32_t *rgb0[LANES];  // row 0 of each lane's strip column
-    float *depth0[LANES];
+    // Lane k writes strip pixels from offset at on.
+    void aim(int k, size_t at)
+    {
+        rgb0[k] = strip_rgb + at;
+        out[k] = {rgb0[k]};
+    }
 };
 
 // The march's ray heights are 64-bit; in 32-bit lanes they are the same
@@ -110,23 +115,19 @@ inline uint32_t band_colour(int i, const float w[4][N], const int c[4][N])
 // Steps j0 to j1 - 1 of the group: the near band to near_end, the middle
 // band to middle_end, plain sampling after; the same integer operations as
 // one column's, painting eight rows at a time for every lane that paints.
-template <bool WITH_DEPTH>
 inline void march_lanes(lane_group &g, int horizon, int j0, int near_end, int middle_end, int j1)
 {
     const int32_t *heights = march.heights;
     const uint8_t *colours = march.colours;
-    const float *depths = march.depths;
     const int rows = march.rows;
     const int32_t hs = march.height_step;
     alignas(16) uint32_t x[LANES], y[LANES], dx[LANES], dy[LANES];
     alignas(16) int32_t h[LANES], slope[LANES], row[LANES];
     uint32_t *rgb_base[LANES];
-    float *depth_base[LANES];
     unsigned live = 0;
     for (int i = 0; i < LANES; i++) {
         row[i] = rows - g.m[i].left;
         rgb_base[i] = g.rgb0[i];
-        depth_base[i] = g.depth0[i];
         x[i] = g.m[i].x;
         y[i] = g.m[i].y;
         dx[i] = g.m[i].dx;
@@ -173,12 +174,12 @@ inline void march_lanes(lane_group &g, int horizon, int j0, int near_end, int mi
             continue;
         const int32_t sum = march_step_sums[j];
         const __m128i SUM = _mm_set1_epi32(sum);
-        const __m128 DEPTH = _mm_set1_ps(WITH_DEPTH ? depths[j] : 0.0f);
         alignas(16) int px[LANES];
         for (int i = 0; i < LANES; i++)
             px[i] = !(paint >> i & 1) ? 0
-                    : counter        ? int(band_colour(i, bw, bc))
-                                     : int(march_palette[colours[cell[i]]]);
+                    : int(with_step_code(counter ? band_colour(i, bw, bc)
+                                                 : march_palette[colours[cell[i]]],
+                                         j));
         __m128i active = lane_mask(paint);
         unsigned completed = 0;
         for (;;) {
@@ -212,11 +213,6 @@ inline void march_lanes(lane_group &g, int horizon, int j0, int near_end, int mi
                 uint32_t *q = rgb_base[i] + at[i];
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(q), c);
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(q + 4), c);
-                if (WITH_DEPTH) {
-                    float *d = depth_base[i] + at[i];
-                    _mm_storeu_ps(d, DEPTH);
-                    _mm_storeu_ps(d + 4, DEPTH);
-                }
             }
             ROW = _mm_add_epi32(ROW, _mm_and_si128(active, count));
             __m128i stop = H1;
@@ -251,12 +247,10 @@ inline void march_lanes(lane_group &g, int horizon, int j0, int near_end, int mi
     for (int i = 0; i < LANES; i++) {
         g.m[i].left = rows - row[i];
         g.out[i].rgb = rgb_base[i] + row[i];
-        g.out[i].depth = depth_base[i] + row[i];
     }
 }
 #else
 constexpr bool MARCH_HAS_LANES = false;
-template <bool WITH_DEPTH>
 inline void march_lanes(lane_group &, int, int, int, int, int)
 {
 }

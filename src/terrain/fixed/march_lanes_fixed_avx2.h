@@ -70,7 +70,7 @@ wide_band_heights(__m256i X, __m256i Y, int counter, const int32_t *heights, flo
 // The blended colours of a band step in eight lanes, as band_colour blends
 // each: the channels gathered as floats, summed in its order, cut at 255.
 [[gnu::target("avx2"), gnu::always_inline]] inline void
-wide_band_colours(const float w[4][8], const int c[4][8], int *px)
+wide_band_colours(const float w[4][8], const int c[4][8], int j, int *px)
 {
     const uint8_t *colours = march.colours;
     alignas(32) int k[4][8];
@@ -84,7 +84,7 @@ wide_band_colours(const float w[4][8], const int c[4][8], int *px)
     const __m256 W00 = _mm256_load_ps(w[0]), W10 = _mm256_load_ps(w[1]),
                  W11 = _mm256_load_ps(w[2]), W01 = _mm256_load_ps(w[3]);
     const __m256 TOP = _mm256_set1_ps(255.0f);
-    __m256i packed = _mm256_setzero_si256();
+    __m256i packed = _mm256_set1_epi32(int(with_step_code(0, j)));
     for (int ch = 0; ch < 3; ch++) {
         const float *t = march_palette_channels[ch];
         __m256 v = _mm256_mul_ps(_mm256_i32gather_ps(t, K01, 4), W01);
@@ -146,7 +146,7 @@ wide_band_heights_paired(__m256i X, __m256i Y, int counter, const int32_t *heigh
 // indices of a map row in one load, the four packed palette entries
 // gathered and their channels taken apart, blended in band_colour's order.
 [[gnu::target("avx2"), gnu::always_inline]] inline void
-wide_band_colours_paired(const __m256 W[4], const int c00[8], const int c01[8], int *px)
+wide_band_colours_paired(const __m256 W[4], const int c00[8], const int c01[8], int j, int *px)
 {
     const uint8_t *colours = march.colours;
     alignas(32) int k[8];
@@ -165,7 +165,7 @@ wide_band_colours_paired(const __m256 W[4], const int c00[8], const int c01[8], 
     const __m256i P01 = _mm256_i32gather_epi32(palette, _mm256_and_si256(_mm256_srli_epi32(K, 16), BYTE), 4);
     const __m256i P11 = _mm256_i32gather_epi32(palette, _mm256_srli_epi32(K, 24), 4);
     const __m256 TOP = _mm256_set1_ps(255.0f);
-    __m256i packed = _mm256_setzero_si256();
+    __m256i packed = _mm256_set1_epi32(int(with_step_code(0, j)));
     for (int ch = 0; ch < 3; ch++) {
         __m256 v = _mm256_mul_ps(palette_channel(P01, ch), W[2]);
         v = _mm256_add_ps(v, _mm256_mul_ps(palette_channel(P11, ch), W[3]));
@@ -177,28 +177,25 @@ wide_band_colours_paired(const __m256 W[4], const int c00[8], const int c01[8], 
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(px), packed);
 }
 
-template <bool WITH_DEPTH, bool BANDS>
+template <bool BANDS>
 [[gnu::target("avx2")]] void march_wide_lanes(lane_group &ga, lane_group &gb, int horizon, int j0,
                                               int near_end, int middle_end, int j1)
 {
     constexpr int W = 2 * LANES;
     const int32_t *heights = march.heights;
     const uint8_t *colours = march.colours;
-    const float *depths = march.depths;
     const int rows = march.rows;
     const int32_t hs = march.height_step;
     lane_group *groups[2] = {&ga, &gb};
     alignas(32) uint32_t x[W], y[W], dx[W], dy[W];
     alignas(32) int32_t h[W], slope[W], row[W];
     uint32_t *rgb_base[W];
-    float *depth_base[W];
     unsigned live = 0;
     for (int i = 0; i < W; i++) {
         const lane_group &g = *groups[i / LANES];
         const int k = i % LANES;
         row[i] = rows - g.m[k].left;
         rgb_base[i] = g.rgb0[k];
-        depth_base[i] = g.depth0[k];
         x[i] = g.m[k].x;
         y[i] = g.m[k].y;
         dx[i] = g.m[k].dx;
@@ -251,15 +248,14 @@ template <bool WITH_DEPTH, bool BANDS>
         if (!paint)
             continue;
         const __m256i SUM = _mm256_set1_epi32(march_step_sums[j]);
-        const __m256 DEPTH = _mm256_set1_ps(WITH_DEPTH ? depths[j] : 0.0f);
         alignas(32) int px[W];
         if (paired)
-            wide_band_colours_paired(pw, pc00, pc01, px);
+            wide_band_colours_paired(pw, pc00, pc01, j, px);
         else if (counter)
-            wide_band_colours(bw, bc, px);
+            wide_band_colours(bw, bc, j, px);
         else
             for (int i = 0; i < W; i++)
-                px[i] = int(march_palette[colours[cells[i]]]);
+                px[i] = int(with_step_code(march_palette[colours[cells[i]]], j));
         __m256i active = _mm256_cmpeq_epi32(
             _mm256_and_si256(_mm256_set1_epi32(int(paint)), LANE_BITS), LANE_BITS);
         unsigned completed = 0;
@@ -292,8 +288,6 @@ template <bool WITH_DEPTH, bool BANDS>
             for (int i = 0; i < W; i++) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i *>(rgb_base[i] + at[i]),
                                     _mm256_set1_epi32(px[i]));
-                if (WITH_DEPTH)
-                    _mm256_storeu_ps(depth_base[i] + at[i], DEPTH);
             }
             ROW = _mm256_add_epi32(ROW, _mm256_and_si256(active, count));
             __m256i stop = H1;
@@ -336,11 +330,10 @@ template <bool WITH_DEPTH, bool BANDS>
         g.m[k].ray_slope = slope[i];
         g.m[k].left = rows - row[i];
         g.out[k].rgb = rgb_base[i] + row[i];
-        g.out[k].depth = depth_base[i] + row[i];
     }
 }
 #else
-template <bool WITH_DEPTH, bool BANDS>
+template <bool BANDS>
 void march_wide_lanes(lane_group &, lane_group &, int, int, int, int, int)
 {
 }

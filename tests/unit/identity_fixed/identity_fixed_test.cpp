@@ -102,6 +102,15 @@ void walk(std::mt19937 &rng)
         // terrain ends below it keep the rows between as they were.
         sky_base_row = int(rng() % unsigned(view_height + 1));
         set_prefill_sizes();
+    } else if (action < 77) {
+        // A clear depth set by hand: one that no step's depth equals, or
+        // one that changes from row to row. Sky pixels kept in the strip
+        // carry a step whose depth is the sky's, so neither may go there.
+        const bool by_row = rng() % 2;
+        for (int r = 0; r < view_height; r++)
+            for (int c = 0; c < view_width; c++)
+                depth_clear[size_t(r) * size_t(view_width) + size_t(c)] =
+                    by_row ? depth_table[r % 256] : 0.5f;
     } else if (action < 78) {
         const int speeds[] = {0, 256, 32, -96, 4096, 1};
         speed = pick(rng, speeds);
