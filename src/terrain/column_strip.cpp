@@ -18,6 +18,7 @@
 uint32_t *strip_rgb = nullptr;
 float *strip_depth = nullptr;
 size_t strip_stride = 0;
+int strip_width = 0;
 int strip_rows[STRIP_COLUMNS];
 float *row_slopes = nullptr;
 unsigned strip_generation = 0;
@@ -42,10 +43,11 @@ void release_strip()
     strip_depth = nullptr;
     row_slopes = nullptr;
     strip_stride = 0;
+    strip_width = 0;
 }
 
-// The frame images' own size check has already passed: view_height columns
-// of 8 bytes, STRIP_COLUMNS of them, fit.
+// At most STRIP_COLUMNS + 1 columns of view_height + 40 pixels: the byte
+// counts stay far inside size_t for any int height.
 void allocate_strip()
 {
     release_strip();
@@ -55,9 +57,11 @@ void allocate_strip()
     // Columns start on a cache line, an odd number of lines apart, so that
     // the flush's eight columns at a time fall in different cache sets.
     strip_stride = ((size_t(view_height) + STRIP_SLACK + 15) & ~size_t(15)) | 16;
-    strip_rgb = new (std::nothrow) uint32_t[strip_stride * (STRIP_COLUMNS + 1)];
+    strip_width = std::min(view_width, STRIP_COLUMNS);
+    const size_t pixels = strip_stride * size_t(strip_width + 1);
+    strip_rgb = new (std::nothrow) uint32_t[pixels];
     if (!STRIP_DEPTH_CODES)
-        strip_depth = new (std::nothrow) float[strip_stride * (STRIP_COLUMNS + 1)];
+        strip_depth = new (std::nothrow) float[pixels];
     row_slopes = new (std::nothrow) float[strip_stride];
     sky_column = new (std::nothrow) uint32_t[strip_stride];
     sky_depth_column = new (std::nothrow) float[strip_stride];

@@ -5,18 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-// Columns per strip: the strip (8 bytes a pixel) stays in the second-level
-// cache at any window height the viewer meets.
-constexpr int STRIP_COLUMNS = 64;
-
-// Pixels of strip column i start at i x strip_stride; a pixel is the three
-// colour bytes and one unused byte. Each column has at least STRIP_SLACK
-// spare pixels above the frame's top row. Column STRIP_COLUMNS is scratch,
-// written by marches that belong to no frame column.
-constexpr size_t STRIP_SLACK = 8;
-extern uint32_t *strip_rgb;
-extern float *strip_depth;
-
 // The fixed-point march takes at most 256 steps, and a step's depth is the
 // same in every column: there a strip pixel carries its step in the spare
 // byte, the move into the frame looks the depth up in depth_table, and
@@ -27,7 +15,26 @@ constexpr bool STRIP_DEPTH_CODES = true;
 #else
 constexpr bool STRIP_DEPTH_CODES = false;
 #endif
+
+// Columns per strip: about 3 MB of strip at a thousand rows (4 bytes a
+// pixel with step codes, else 8). The move into the frame writes each
+// frame row in runs of a strip's width, and on the machines measured
+// longer runs were the faster: against strips of 64 columns, which stay
+// in the second-level cache, frames took 5-12 % less.
+constexpr int STRIP_COLUMNS = STRIP_DEPTH_CODES ? 640 : 320;
+
+// Pixels of strip column i start at i x strip_stride; a pixel is the three
+// colour bytes and a spare byte. Each column has at least STRIP_SLACK
+// spare pixels above the frame's top row. There are strip_width columns
+// (STRIP_COLUMNS, or the window's width where that is less, so that a
+// narrow window's strip is no larger than its frame) and one more,
+// scratch, column strip_width, written by marches that belong to no
+// frame column.
+constexpr size_t STRIP_SLACK = 8;
+extern uint32_t *strip_rgb;
+extern float *strip_depth;
 extern size_t strip_stride;
+extern int strip_width;
 // Rows each strip column painted, from row 0 up.
 extern int strip_rows[STRIP_COLUMNS];
 // One float per frame row: the float march's ray slope of each row.

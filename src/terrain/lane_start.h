@@ -14,7 +14,7 @@ void start_lane_groups(GROUP *groups, int count, int i0, int n, ray_step_t &dx, 
     for (int k = 0; k < count * LANES; k++) {
         GROUP &g = groups[k / LANES];
         const int lane = k % LANES;
-        const int i = i0 + k < n ? i0 + k : STRIP_COLUMNS;
+        const int i = i0 + k < n ? i0 + k : strip_width;
         g.aim(lane, size_t(i) * strip_stride);
         start_column(g.m[lane], horizon_row, dx, dy);
         g.complete[lane] = i0 + k >= n;
