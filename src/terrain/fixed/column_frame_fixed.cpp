@@ -11,6 +11,8 @@ bool march_allow_wide_lanes = true;
 int32_t march_step_sums[MARCH_STEPS];
 float march_weights_8[64];
 float march_weights_4[16];
+uint16_t march_cell_pairs[512 * 512];
+bool march_pairs_ready = false;
 
 namespace {
 
@@ -136,6 +138,46 @@ void render_mode()
 
 }  // namespace
 
+#if defined(VOXEL_WIDE_LANES)
+// Whether the pairs are those of the maps, eight cells at a time.
+[[gnu::target("avx2")]] static bool cell_pairs_agree()
+{
+    const int32_t *heights = march.heights;
+    const uint8_t *colours = march.colours;
+    __m256i differ = _mm256_setzero_si256();
+    for (int i = 0; i < 512 * 512; i += 8) {
+        const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(heights + i));
+        const __m256i k = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(colours + i)));
+        const __m256i p = _mm256_cvtepu16_epi32(
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(march_cell_pairs + i)));
+        const __m256i ph = _mm256_slli_epi32(_mm256_and_si256(p, _mm256_set1_epi32(0xFF)), 16);
+        const __m256i pk = _mm256_srli_epi32(p, 8);
+        differ = _mm256_or_si256(differ, _mm256_or_si256(_mm256_xor_si256(h, ph),
+                                                         _mm256_xor_si256(k, pk)));
+    }
+    return _mm256_testz_si256(differ, differ);
+}
+#endif
+
+void prepare_cell_pairs()
+{
+#if defined(VOXEL_WIDE_LANES)
+    if (march_pairs_ready && cell_pairs_agree())
+        return;
+    const int32_t *heights = march.heights;
+    const uint8_t *colours = march.colours;
+    for (int i = 0; i < 512 * 512; i++) {
+        const uint32_t h = uint32_t(heights[i]);
+        if (h & ~0xFF0000u) {
+            march_pairs_ready = false;
+            return;
+        }
+        march_cell_pairs[i] = uint16_t(h >> 16 | uint32_t(colours[i]) << 8);
+    }
+    march_pairs_ready = true;
+#endif
+}
+
 void prepare_march()
 {
     march.rows = view_height;
@@ -171,6 +213,8 @@ void render_terrain(bool with_depth, bool bilinear)
     }
     begin_strip_frame(with_depth);
     prepare_march();
+    if (bilinear && MARCH_HAS_LANES && wide_lanes_available())
+        prepare_cell_pairs();
     if (with_depth)
         bilinear ? render_mode<true, true>() : render_mode<true, false>();
     else

@@ -31,6 +31,13 @@ extern int32_t march_step_sums[MARCH_STEPS];  // step_sum after step j + 1
 extern uint32_t march_palette[256];
 extern float march_weights_8[64];  // T[p][q] at p x N + q
 extern float march_weights_4[16];
+// Each cell's height and colour index as two bytes, h then k, where every
+// height is a whole number from 0 to 255 (h << 16 as a 16.16 word, as the
+// maps are read); march_pairs_ready is false where a height is not.
+extern uint16_t march_cell_pairs[512 * 512];
+extern bool march_pairs_ready;
+// Brings the pairs up to date with the maps: a compare when they agree.
+void prepare_cell_pairs();
 
 void prepare_march();
 

@@ -98,14 +98,15 @@ wide_band_colours(const float w[4][8], const int c[4][8], int j, int *px)
 }
 
 // A band step in eight lanes where no lane's cell is in the map's last
-// column: then each lane's two corners of a map row lie side by side and
-// come in one load, and its four weights in one record, instead of eight
-// gathers. W is w00, w10, w01, w11; c00 and c01 are each lane's cells of
-// the two map rows. False where a lane's cell is in the last column or a
-// blend needs the clamp: the caller then takes the gathering step.
+// column and the cell pairs are ready: then each lane's two corners of a
+// map row, heights and colour indices, are one word of march_cell_pairs
+// (two gathers in all), and its four weights one record. W is w00, w10,
+// w01, w11; rows holds the two gathered rows for wide_band_colours_paired.
+// False where a lane's cell is in the last column or a blend needs the
+// clamp: the caller then takes the gathering step.
 [[gnu::target("avx2"), gnu::always_inline]] inline bool
-wide_band_heights_paired(__m256i X, __m256i Y, int counter, const int32_t *heights, __m256 W[4],
-                         int c00[8], int c01[8], __m256i &cell_height)
+wide_band_heights_paired(__m256i X, __m256i Y, int counter, __m256 W[4], __m256i rows[2],
+                         __m256i &cell_height)
 {
     const __m256i x0 = _mm256_srli_epi32(X, 23);
     if (!_mm256_testz_si256(_mm256_cmpeq_epi32(x0, _mm256_set1_epi32(511)),
@@ -123,49 +124,44 @@ wide_band_heights_paired(__m256i X, __m256i Y, int counter, const int32_t *heigh
     const __m256i y0 = _mm256_slli_epi32(_mm256_srli_epi32(Y, 23), 9);
     const __m256i y1 =
         _mm256_slli_epi32(_mm256_srli_epi32(_mm256_add_epi32(Y, _mm256_set1_epi32(int(ONE_CELL))), 23), 9);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(c00), _mm256_or_si256(y0, x0));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(c01), _mm256_or_si256(y1, x0));
-    __m128i wr[8], hr[8];
-    for (int i = 0; i < 8; i++) {
+    const int *pairs = reinterpret_cast<const int *>(march_cell_pairs);
+    rows[0] = _mm256_i32gather_epi32(pairs, _mm256_or_si256(y0, x0), 2);
+    rows[1] = _mm256_i32gather_epi32(pairs, _mm256_or_si256(y1, x0), 2);
+    __m128i wr[8];
+    for (int i = 0; i < 8; i++)
         wr[i] = _mm_castps_si128(_mm_load_ps(quads[level[i]]));
-        const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(heights + c00[i]));
-        hr[i] = _mm_castpd_si128(
-            _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double *>(heights + c01[i])));
-    }
-    __m256i w[4], hv[4];
+    __m256i w[4];
     turn_records(wr, w);
-    turn_records(hr, hv);
     for (int k = 0; k < 4; k++)
         W[k] = _mm256_castsi256_ps(w[k]);
-    const __m256 H00 = _mm256_cvtepi32_ps(hv[0]), H10 = _mm256_cvtepi32_ps(hv[1]);
-    const __m256 H01 = _mm256_cvtepi32_ps(hv[2]), H11 = _mm256_cvtepi32_ps(hv[3]);
+    // A word is h, k of the cell and h, k of the next; a height h is the
+    // 16.16 word h << 16.
+    const __m256i LOW = _mm256_setr_epi8(-1, -1, 0, -1, -1, -1, 4, -1, -1, -1, 8, -1, -1, -1, 12, -1,
+                                         -1, -1, 0, -1, -1, -1, 4, -1, -1, -1, 8, -1, -1, -1, 12, -1);
+    const __m256i HIGH = _mm256_setr_epi8(-1, -1, 2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1,
+                                          -1, -1, 2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1);
+    const __m256 H00 = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(rows[0], LOW));
+    const __m256 H10 = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(rows[0], HIGH));
+    const __m256 H01 = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(rows[1], LOW));
+    const __m256 H11 = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(rows[1], HIGH));
     return blend_corner_heights(H00, H10, H11, H01, W[0], W[1], W[3], W[2], cell_height);
 }
 
-// The blended colours of a paired band step: each lane's two colour
-// indices of a map row in one load, the four packed palette entries
-// gathered and their channels taken apart, blended in band_colour's order.
+// The blended colours of a paired band step: the colour indices taken from
+// the two gathered rows, the four packed palette entries gathered and their
+// channels taken apart, blended in band_colour's order.
 [[gnu::target("avx2"), gnu::always_inline]] inline void
-wide_band_colours_paired(const __m256 W[4], const int c00[8], const int c01[8], int j, int *px)
+wide_band_colours_paired(const __m256 W[4], const __m256i rows[2], int j, int *px)
 {
-    const uint8_t *colours = march.colours;
-    alignas(32) int k[8];
-    for (int i = 0; i < 8; i++) {
-        uint16_t row0, row1;
-        std::memcpy(&row0, colours + c00[i], 2);
-        std::memcpy(&row1, colours + c01[i], 2);
-        k[i] = int(uint32_t(row0) | uint32_t(row1) << 16);
-    }
-    const __m256i K = _mm256_load_si256(reinterpret_cast<const __m256i *>(k));
     const __m256i BYTE = _mm256_set1_epi32(0xFF);
     const int *palette = reinterpret_cast<const int *>(march_palette);
-    // Little-endian loads: k00, k10 from the lower row, k01, k11 above.
-    const __m256i P00 = _mm256_i32gather_epi32(palette, _mm256_and_si256(K, BYTE), 4);
-    const __m256i P10 = _mm256_i32gather_epi32(palette, _mm256_and_si256(_mm256_srli_epi32(K, 8), BYTE), 4);
-    const __m256i P01 = _mm256_i32gather_epi32(palette, _mm256_and_si256(_mm256_srli_epi32(K, 16), BYTE), 4);
-    const __m256i P11 = _mm256_i32gather_epi32(palette, _mm256_srli_epi32(K, 24), 4);
+    const __m256i P00 = _mm256_i32gather_epi32(palette, _mm256_and_si256(_mm256_srli_epi32(rows[0], 8), BYTE), 4);
+    const __m256i P10 = _mm256_i32gather_epi32(palette, _mm256_srli_epi32(rows[0], 24), 4);
+    const __m256i P01 = _mm256_i32gather_epi32(palette, _mm256_and_si256(_mm256_srli_epi32(rows[1], 8), BYTE), 4);
+    const __m256i P11 = _mm256_i32gather_epi32(palette, _mm256_srli_epi32(rows[1], 24), 4);
     const __m256 TOP = _mm256_set1_ps(255.0f);
     __m256i packed = _mm256_set1_epi32(int(with_step_code(0, j)));
+#pragma GCC unroll 3
     for (int ch = 0; ch < 3; ch++) {
         __m256 v = _mm256_mul_ps(palette_channel(P01, ch), W[2]);
         v = _mm256_add_ps(v, _mm256_mul_ps(palette_channel(P11, ch), W[3]));
@@ -224,8 +220,8 @@ template <bool BANDS>
         const int counter = !BANDS ? 0 : j < near_end ? 3 : j < middle_end ? 2 : 0;
         alignas(32) float bw[4][W];
         alignas(32) int bc[4][W];
-        alignas(32) int pc00[W], pc01[W];
         __m256 pw[4];
+        __m256i pair_rows[2];
         bool paired = false;
         __m256i CH;
         alignas(32) int cells[W];
@@ -235,7 +231,8 @@ template <bool BANDS>
             CH = _mm256_setr_epi32(heights[cells[0]], heights[cells[1]], heights[cells[2]],
                                    heights[cells[3]], heights[cells[4]], heights[cells[5]],
                                    heights[cells[6]], heights[cells[7]]);
-        } else if ((paired = wide_band_heights_paired(X, Y, counter, heights, pw, pc00, pc01, CH))) {
+        } else if (march_pairs_ready &&
+                   (paired = wide_band_heights_paired(X, Y, counter, pw, pair_rows, CH))) {
         } else if (!wide_band_heights(X, Y, counter, heights, bw, bc, CH)) {
             int ch[W];
             for (int i = 0; i < W; i++)
@@ -250,7 +247,7 @@ template <bool BANDS>
         const __m256i SUM = _mm256_set1_epi32(march_step_sums[j]);
         alignas(32) int px[W];
         if (paired)
-            wide_band_colours_paired(pw, pc00, pc01, j, px);
+            wide_band_colours_paired(pw, pair_rows, j, px);
         else if (counter)
             wide_band_colours(bw, bc, j, px);
         else

@@ -31,18 +31,22 @@ const T &pick(std::mt19937 &rng, const T (&table)[N])
     return table[rng() % N];
 }
 
-// Rolling hills with noise that repeat every 512 cells, some above the eye.
+// Rolling hills with noise that repeat every 512 cells, some above the eye;
+// in one map of four the heights have fractions, which maps as read never
+// have.
 void make_maps(std::mt19937 &rng)
 {
     const double tau = 6.283185307179586;
     const int px = int(rng() % 512), py = int(rng() % 512);
+    const bool fractions = rng() % 4 == 0;
     for (int y = 0; y < 512; y++)
         for (int x = 0; x < 512; x++) {
             double h = 110 + 70 * std::sin(tau * (x + px) / 128) + 50 * std::cos(tau * (y + py) / 64) +
                        int(rng() % 41) - 20;
             if (rng() % 97 == 0)
                 h = 255;
-            height_map[y * 512 + x] = int32_t(h < 0 ? 0 : h > 255 ? 255 : int(h)) << 16;
+            height_map[y * 512 + x] = (int32_t(h < 0 ? 0 : h > 255 ? 255 : int(h)) << 16) +
+                                      (fractions ? int32_t(rng() % 65536) : 0);
             color_map[y * 512 + x] = uint8_t(rng());
         }
     for (int i = 0; i < 256; i++) {
@@ -112,6 +116,18 @@ void walk(std::mt19937 &rng)
                 depth_clear[size_t(r) * size_t(view_width) + size_t(c)] =
                     by_row ? depth_table[r % 256] : 0.5f;
     } else if (action < 78) {
+        // One cell changed between frames, its colour index, its height, or
+        // its height to one with a fraction, which the maps as read never
+        // have: the next frame must see it.
+        const size_t cell = size_t(map_index(eye_x + (rng() % 64) * (1u << 23), eye_y));
+        const unsigned what = rng() % 3;
+        if (what == 0)
+            color_map[cell] = uint8_t(color_map[cell] + 1 + rng() % 255);
+        else if (what == 1)
+            height_map[cell] = int32_t(rng() % 256) << 16;
+        else
+            height_map[cell] = (int32_t(rng() % 256) << 16) + 1 + int32_t(rng() % 65535);
+    } else if (action < 79) {
         const int speeds[] = {0, 256, 32, -96, 4096, 1};
         speed = pick(rng, speeds);
     } else if (action < 85) {
