@@ -39,10 +39,17 @@ inline bool wide_lanes_available()
     out[3] = _mm256_unpackhi_epi64(t1, t3);
 }
 
-// Channel ch of eight packed palette entries, as floats.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 palette_channel(__m256i p, int ch)
+// Channel CH of eight packed palette entries, as floats. A palette
+// entry's spare byte is 0, so the blue one needs no mask.
+template <int CH>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 palette_channel(__m256i p)
 {
-    const __m256i shifted = _mm256_srl_epi32(p, _mm_cvtsi32_si128(8 * ch));
-    return _mm256_cvtepi32_ps(_mm256_and_si256(shifted, _mm256_set1_epi32(0xFF)));
+    if (CH == 0)
+        return _mm256_cvtepi32_ps(_mm256_and_si256(p, _mm256_set1_epi32(0xFF)));
+    if (CH == 1)
+        return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(
+            p, _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1, 1, -1,
+                                -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1)));
+    return _mm256_cvtepi32_ps(_mm256_srli_epi32(p, 16));
 }
 #endif

@@ -147,6 +147,19 @@ wide_band_heights_paired(__m256i X, __m256i Y, int counter, __m256 W[4], __m256i
     return blend_corner_heights(H00, H10, H11, H01, W[0], W[1], W[3], W[2], cell_height);
 }
 
+// Channel CH of four corners' packed palette entries blended in
+// band_colour's order, cut at 255, in its place in a strip pixel.
+template <int CH>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i
+blend_palette_channel(__m256i P00, __m256i P10, __m256i P01, __m256i P11, const __m256 W[4])
+{
+    __m256 v = _mm256_mul_ps(palette_channel<CH>(P01), W[2]);
+    v = _mm256_add_ps(v, _mm256_mul_ps(palette_channel<CH>(P11), W[3]));
+    v = _mm256_add_ps(v, _mm256_mul_ps(palette_channel<CH>(P10), W[1]));
+    v = _mm256_add_ps(v, _mm256_mul_ps(palette_channel<CH>(P00), W[0]));
+    return _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_min_ps(v, _mm256_set1_ps(255.0f))), 8 * CH);
+}
+
 // The blended colours of a paired band step: the colour indices taken from
 // the two gathered rows, the four packed palette entries gathered and their
 // channels taken apart, blended in band_colour's order.
@@ -159,17 +172,10 @@ wide_band_colours_paired(const __m256 W[4], const __m256i rows[2], int j, int *p
     const __m256i P10 = _mm256_i32gather_epi32(palette, _mm256_srli_epi32(rows[0], 24), 4);
     const __m256i P01 = _mm256_i32gather_epi32(palette, _mm256_and_si256(_mm256_srli_epi32(rows[1], 8), BYTE), 4);
     const __m256i P11 = _mm256_i32gather_epi32(palette, _mm256_srli_epi32(rows[1], 24), 4);
-    const __m256 TOP = _mm256_set1_ps(255.0f);
     __m256i packed = _mm256_set1_epi32(int(with_step_code(0, j)));
-#pragma GCC unroll 3
-    for (int ch = 0; ch < 3; ch++) {
-        __m256 v = _mm256_mul_ps(palette_channel(P01, ch), W[2]);
-        v = _mm256_add_ps(v, _mm256_mul_ps(palette_channel(P11, ch), W[3]));
-        v = _mm256_add_ps(v, _mm256_mul_ps(palette_channel(P10, ch), W[1]));
-        v = _mm256_add_ps(v, _mm256_mul_ps(palette_channel(P00, ch), W[0]));
-        const __m256i c = _mm256_cvttps_epi32(_mm256_min_ps(v, TOP));
-        packed = _mm256_or_si256(packed, _mm256_slli_epi32(c, 8 * ch));
-    }
+    packed = _mm256_or_si256(packed, blend_palette_channel<0>(P00, P10, P01, P11, W));
+    packed = _mm256_or_si256(packed, blend_palette_channel<1>(P00, P10, P01, P11, W));
+    packed = _mm256_or_si256(packed, blend_palette_channel<2>(P00, P10, P01, P11, W));
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(px), packed);
 }
 
