@@ -369,7 +369,7 @@ void begin_strip_frame(bool with_depth)
     // it is one colour.
     for (size_t r = lo; r < lo + count; r++) {
         const uint8_t *p = sky_rgb + (r - lo) * row_bytes;
-        sky_column[r] = pack_rgb(p[0], p[1], p[2]) | uint32_t(sky_code) << 24;
+        sky_column[r] = with_step_code(pack_rgb(p[0], p[1], p[2]), sky_code);
         if (with_depth)
             sky_depth_column[r] = depth_clear[(r - lo) * w];
     }

@@ -47,6 +47,13 @@ extern unsigned strip_generation;
 void allocate_strip();
 void release_strip();
 
+// A strip pixel with step j in its spare byte, which stands for the step's
+// depth where STRIP_DEPTH_CODES holds.
+inline uint32_t with_step_code(uint32_t px, int j)
+{
+    return px | uint32_t(j) << 24;
+}
+
 inline uint32_t pack_rgb(uint8_t r, uint8_t g, uint8_t b)
 {
     const uint8_t bytes[4] = {r, g, b, 0};

@@ -47,13 +47,6 @@ inline int cell_at(map_pos_t x, map_pos_t y)
     return int((y >> 23) * 512u + (x >> 23));
 }
 
-// A strip pixel carries its step in the spare byte, which stands for the
-// step's depth (see STRIP_DEPTH_CODES).
-inline uint32_t with_step_code(uint32_t px, int j)
-{
-    return px | uint32_t(j) << 24;
-}
-
 struct strip_out {
     uint32_t *rgb;
     template <bool WITH_DEPTH>
