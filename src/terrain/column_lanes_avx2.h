@@ -143,23 +143,34 @@ wide_band_heights(wide_corners &b, __m256 X, __m256 Y, int n, const float *weigh
                              k[c[7]]);
 }
 
-// The blended colours of a band step, as band_colour blends each lane's.
+// Channel CH of four corners' packed palette entries blended in
+// band_colour's order, in its place in a strip pixel.
+template <int CH>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i
+wide_blend_channel(const wide_corners &b, __m256i P01, __m256i P11, __m256i P10, __m256i P00)
+{
+    __m256 v = _mm256_mul_ps(palette_channel<CH>(P01), b.w01);
+    v = _mm256_add_ps(v, _mm256_mul_ps(palette_channel<CH>(P11), b.w11));
+    v = _mm256_add_ps(v, _mm256_mul_ps(palette_channel<CH>(P10), b.w10));
+    v = _mm256_add_ps(v, _mm256_mul_ps(palette_channel<CH>(P00), b.w00));
+    const __m256i channel = _mm256_and_si256(_mm256_cvttps_epi32(v), _mm256_set1_epi32(0xFF));
+    return CH ? _mm256_slli_epi32(channel, 8 * CH) : channel;
+}
+
+// The blended colours of a band step, as band_colour blends each lane's: one
+// gather of packed palette entries a corner, the channels taken apart.
 [[gnu::target("avx2"), gnu::always_inline]] inline void wide_band_colours(const wide_corners &b,
                                                                           int *px)
 {
-    const __m256i K01 = wide_colour_indices(b.c01), K11 = wide_colour_indices(b.c11),
-                  K10 = wide_colour_indices(b.c10), K00 = wide_colour_indices(b.c00);
-    const __m256i BYTE = _mm256_set1_epi32(0xFF);
-    __m256i packed = _mm256_setzero_si256();
-    for (int ch = 0; ch < 3; ch++) {
-        const float *t = march_palette_channels[ch];
-        __m256 v = _mm256_mul_ps(_mm256_i32gather_ps(t, K01, 4), b.w01);
-        v = _mm256_add_ps(v, _mm256_mul_ps(_mm256_i32gather_ps(t, K11, 4), b.w11));
-        v = _mm256_add_ps(v, _mm256_mul_ps(_mm256_i32gather_ps(t, K10, 4), b.w10));
-        v = _mm256_add_ps(v, _mm256_mul_ps(_mm256_i32gather_ps(t, K00, 4), b.w00));
-        const __m256i channel = _mm256_and_si256(_mm256_cvttps_epi32(v), BYTE);
-        packed = _mm256_or_si256(packed, _mm256_slli_epi32(channel, 8 * ch));
-    }
+    const int *palette = reinterpret_cast<const int *>(march_palette);
+    const __m256i P01 = _mm256_i32gather_epi32(palette, wide_colour_indices(b.c01), 4),
+                  P11 = _mm256_i32gather_epi32(palette, wide_colour_indices(b.c11), 4),
+                  P10 = _mm256_i32gather_epi32(palette, wide_colour_indices(b.c10), 4),
+                  P00 = _mm256_i32gather_epi32(palette, wide_colour_indices(b.c00), 4);
+    const __m256i packed =
+        _mm256_or_si256(_mm256_or_si256(wide_blend_channel<0>(b, P01, P11, P10, P00),
+                                        wide_blend_channel<1>(b, P01, P11, P10, P00)),
+                        wide_blend_channel<2>(b, P01, P11, P10, P00));
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(px), packed);
 }
 
