@@ -142,10 +142,9 @@ void render_strips_wide()
             lane_group g[2];
             start_lane_groups<LANES>(g, 2, i0, n, dx, dy);
             if (BANDS) {
-                march_wide_lanes<WITH_DEPTH, BY_MASK, 8>(g[0], g[1], 0, march.near_end,
-                                                         march_weights_8);
+                march_wide_lanes<WITH_DEPTH, BY_MASK, 8>(g[0], g[1], 0, march.near_end);
                 march_wide_lanes<WITH_DEPTH, BY_MASK, 4>(g[0], g[1], march.near_end,
-                                                         march.middle_end, march_weights_4);
+                                                         march.middle_end);
             }
             march_wide_lanes<WITH_DEPTH, BY_MASK>(g[0], g[1], j0, j1);
             for (int k = 0; k < 2 * LANES && i0 + k < n; k++) {
@@ -271,6 +270,8 @@ void prepare_march()
     prepare_wrap();
     copy_weights(march_weights_8, weight_table_8, 8);
     copy_weights(march_weights_4, weight_table_4, 4);
+    copy_weight_quads(march_weight_quads_8, march_weights_8, 8);
+    copy_weight_quads(march_weight_quads_4, march_weights_4, 4);
 }
 
 void render_terrain(bool with_depth, bool bilinear)

@@ -99,19 +99,26 @@ template <bool BY_MASK>
 // bilinear_setup, on the corner columns x0, x1 and rows y0, y1 (as offsets
 // into the map); the blended heights, truncated, as floats.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256
-wide_band_heights_at(wide_corners &b, __m256 X, __m256 Y, int n, const float *weights, __m256i x0,
+wide_band_heights_at(wide_corners &b, __m256 X, __m256 Y, int n, __m256i x0,
                      __m256i x1, __m256i y0, __m256i y1)
 {
     const __m256i XI = _mm256_cvttps_epi32(X), YI = _mm256_cvttps_epi32(Y);
     const __m256i IX = wide_levels(X, XI, n), IY = wide_levels(Y, YI, n);
-    const __m256i LAST = _mm256_set1_epi32(n - 1);
-    const __m256i RX = _mm256_sub_epi32(LAST, IX), RY = _mm256_sub_epi32(LAST, IY);
     const __m128i SHIFT = _mm_cvtsi32_si128(n == 8 ? 3 : 2);
-    const __m256i IXN = _mm256_sll_epi32(IX, SHIFT), RXN = _mm256_sll_epi32(RX, SHIFT);
-    b.w00 = _mm256_i32gather_ps(weights, _mm256_add_epi32(IXN, IY), 4);
-    b.w10 = _mm256_i32gather_ps(weights, _mm256_add_epi32(RXN, IY), 4);
-    b.w11 = _mm256_i32gather_ps(weights, _mm256_add_epi32(RXN, RY), 4);
-    b.w01 = _mm256_i32gather_ps(weights, _mm256_add_epi32(IXN, RY), 4);
+    alignas(32) int level[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(level),
+                       _mm256_add_epi32(_mm256_sll_epi32(IX, SHIFT), IY));
+    // One record of the four weights a lane, turned into four vectors.
+    const float(*quads)[4] = n == 8 ? march_weight_quads_8 : march_weight_quads_4;
+    __m128i records[8];
+    for (int i = 0; i < 8; i++)
+        records[i] = _mm_castps_si128(_mm_load_ps(quads[level[i]]));
+    __m256i w[4];
+    turn_records(records, w);
+    b.w00 = _mm256_castsi256_ps(w[0]);
+    b.w10 = _mm256_castsi256_ps(w[1]);
+    b.w01 = _mm256_castsi256_ps(w[2]);
+    b.w11 = _mm256_castsi256_ps(w[3]);
     _mm256_store_si256(reinterpret_cast<__m256i *>(b.c00), _mm256_add_epi32(x0, y0));
     _mm256_store_si256(reinterpret_cast<__m256i *>(b.c10), _mm256_add_epi32(x1, y0));
     _mm256_store_si256(reinterpret_cast<__m256i *>(b.c11), _mm256_add_epi32(x1, y1));
@@ -126,14 +133,14 @@ wide_band_heights_at(wide_corners &b, __m256 X, __m256 Y, int n, const float *we
 // The same with the corners found by mask or by the whole wrap.
 template <bool BY_MASK>
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256
-wide_band_heights(wide_corners &b, __m256 X, __m256 Y, int n, const float *weights)
+wide_band_heights(wide_corners &b, __m256 X, __m256 Y, int n)
 {
     const __m256 ONE = _mm256_set1_ps(1.0f);
     const __m256i x0 = wide_column_of<BY_MASK>(_mm256_cvttps_epi32(X));
     const __m256i x1 = wide_column_of<BY_MASK>(_mm256_cvttps_epi32(_mm256_add_ps(X, ONE)));
     const __m256i y0 = wide_row_of<BY_MASK>(_mm256_cvttps_epi32(Y));
     const __m256i y1 = wide_row_of<BY_MASK>(_mm256_cvttps_epi32(_mm256_add_ps(Y, ONE)));
-    return wide_band_heights_at(b, X, Y, n, weights, x0, x1, y0, y1);
+    return wide_band_heights_at(b, X, Y, n, x0, x1, y0, y1);
 }
 
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i wide_colour_indices(const int *c)
@@ -175,10 +182,9 @@ wide_blend_channel(const wide_corners &b, __m256i P01, __m256i P11, __m256i P10,
 }
 
 // Steps j0 to j1 - 1 of two lane groups: plain sampling for BAND 0, else the
-// band of BAND levels with its weights.
+// band of BAND levels with its weight records.
 template <bool WITH_DEPTH, bool BY_MASK, int BAND = 0>
-[[gnu::target("avx2")]] void march_wide_lanes(lane_group &ga, lane_group &gb, int j0, int j1,
-                                              const float *weights = nullptr)
+[[gnu::target("avx2")]] void march_wide_lanes(lane_group &ga, lane_group &gb, int j0, int j1)
 {
     constexpr int W = 2 * LANES;
     const march_frame &f = march;
@@ -237,7 +243,7 @@ template <bool WITH_DEPTH, bool BY_MASK, int BAND = 0>
         __m256 CH;
         if (BAND) {
             if (BY_MASK) {
-                CH = wide_band_heights<true>(corners, X, Y, BAND, weights);
+                CH = wide_band_heights<true>(corners, X, Y, BAND);
             } else {
                 // The corners' columns and rows followed from the last step's
                 // as the plain steps follow theirs; x + 1 and y + 1 from x and y.
@@ -257,7 +263,7 @@ template <bool WITH_DEPTH, bool BY_MASK, int BAND = 0>
                     x1 = wrap_lanes(tx1, SIZE_X, INVERSE_X, ISIZE_X);
                     y1 = wrap_lanes(ty1, SIZE_Y, INVERSE_Y, ISIZE_Y);
                 }
-                CH = wide_band_heights_at(corners, X, Y, BAND, weights, x0, x1,
+                CH = wide_band_heights_at(corners, X, Y, BAND, x0, x1,
                                           _mm256_mullo_epi32(y0, ISIZE_X),
                                           _mm256_mullo_epi32(y1, ISIZE_X));
             }
@@ -383,7 +389,7 @@ template <bool WITH_DEPTH, bool BY_MASK, int BAND = 0>
 #else
 inline bool wide_wrap_fits() { return false; }
 template <bool WITH_DEPTH, bool BY_MASK, int BAND = 0>
-void march_wide_lanes(lane_group &, lane_group &, int, int, const float * = nullptr)
+void march_wide_lanes(lane_group &, lane_group &, int, int)
 {
 }
 #endif
