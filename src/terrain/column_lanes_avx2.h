@@ -56,29 +56,6 @@ struct wide_corners {
     __m256 w00, w10, w11, w01;
 };
 
-// Map cells of eight truncated positions, by mask or by the wrap above.
-template <bool BY_MASK>
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i wide_column_of(__m256i xi)
-{
-    const march_frame &f = march;
-    if (BY_MASK)
-        return _mm256_and_si256(xi, _mm256_set1_epi32(int(f.mask_x)));
-    return wrap_lanes(xi, _mm256_set1_pd(f.map_w), _mm256_set1_pd(1.0 / f.map_w),
-                      _mm256_set1_epi32(f.map_w));
-}
-
-template <bool BY_MASK>
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i wide_row_of(__m256i yi)
-{
-    const march_frame &f = march;
-    if (BY_MASK)
-        return _mm256_sll_epi32(_mm256_and_si256(yi, _mm256_set1_epi32(int(f.mask_y))),
-                                _mm_cvtsi32_si128(log2_of(f.map_w)));
-    return _mm256_mullo_epi32(wrap_lanes(yi, _mm256_set1_pd(f.map_h), _mm256_set1_pd(1.0 / f.map_h),
-                                         _mm256_set1_epi32(f.map_h)),
-                              _mm256_set1_epi32(f.map_w));
-}
-
 // Levels of the fractions n x (p - float(int(p))), negative ones raised by n.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i wide_levels(__m256 p, __m256i pi, int n)
 {
@@ -130,16 +107,19 @@ wide_band_heights_at(wide_corners &b, __m256 X, __m256 Y, int n, __m256i x0,
     return _mm256_cvtepi32_ps(_mm256_cvttps_epi32(blended));
 }
 
-// The same with the corners found by mask or by the whole wrap.
-template <bool BY_MASK>
+// The same on a map of power-of-two size: the corners found by mask, a row
+// being row_shift bits of cells.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256
-wide_band_heights(wide_corners &b, __m256 X, __m256 Y, int n)
+wide_band_heights_by_mask(wide_corners &b, __m256 X, __m256 Y, int n, __m256i mask_x,
+                          __m256i mask_y, __m128i row_shift)
 {
     const __m256 ONE = _mm256_set1_ps(1.0f);
-    const __m256i x0 = wide_column_of<BY_MASK>(_mm256_cvttps_epi32(X));
-    const __m256i x1 = wide_column_of<BY_MASK>(_mm256_cvttps_epi32(_mm256_add_ps(X, ONE)));
-    const __m256i y0 = wide_row_of<BY_MASK>(_mm256_cvttps_epi32(Y));
-    const __m256i y1 = wide_row_of<BY_MASK>(_mm256_cvttps_epi32(_mm256_add_ps(Y, ONE)));
+    const __m256i x0 = _mm256_and_si256(_mm256_cvttps_epi32(X), mask_x);
+    const __m256i x1 = _mm256_and_si256(_mm256_cvttps_epi32(_mm256_add_ps(X, ONE)), mask_x);
+    const __m256i y0 =
+        _mm256_sll_epi32(_mm256_and_si256(_mm256_cvttps_epi32(Y), mask_y), row_shift);
+    const __m256i y1 = _mm256_sll_epi32(
+        _mm256_and_si256(_mm256_cvttps_epi32(_mm256_add_ps(Y, ONE)), mask_y), row_shift);
     return wide_band_heights_at(b, X, Y, n, x0, x1, y0, y1);
 }
 
@@ -243,7 +223,7 @@ template <bool WITH_DEPTH, bool BY_MASK, int BAND = 0>
         __m256 CH;
         if (BAND) {
             if (BY_MASK) {
-                CH = wide_band_heights<true>(corners, X, Y, BAND);
+                CH = wide_band_heights_by_mask(corners, X, Y, BAND, MASK_X, MASK_Y, ROW_SHIFT);
             } else {
                 // The corners' columns and rows followed from the last step's
                 // as the plain steps follow theirs; x + 1 and y + 1 from x and y.
