@@ -204,7 +204,7 @@ void render_mode()
     else if (!rays_stay_in_range())
         march.wrap_by_mask ? render_strips<WITH_DEPTH, BANDS, true, true>()
                            : render_strips<WITH_DEPTH, BANDS, false, true>();
-    else if (wide_lanes_available() && wide_wrap_fits())
+    else if (wide_lanes_available() && wide_maps_fit())
         march.wrap_by_mask ? render_strips_wide<WITH_DEPTH, BANDS, true>()
                            : render_strips_wide<WITH_DEPTH, BANDS, false>();
     else if (march.wrap_by_mask)

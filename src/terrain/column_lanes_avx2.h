@@ -47,8 +47,27 @@ wrap_step(__m256i t, __m256i &last_t, __m256i &wrapped, __m256i isize, __m256i &
     return r;
 }
 
-// Map sizes the eight-lane wrap is exact for.
-inline bool wide_wrap_fits() { return march.map_w < (1 << 29) && march.map_h < (1 << 29); }
+// Maps the eight-lane march can take: sizes its wrap is exact for, and a
+// height map that starts on a four-byte boundary (as allocated ones do),
+// which gather_map_bytes needs.
+inline bool wide_maps_fit()
+{
+    return march.map_w < (1 << 29) && march.map_h < (1 << 29) &&
+           reinterpret_cast<uintptr_t>(march.heights) % 4 == 0;
+}
+
+// A map's bytes at eight cells, read as the aligned words that hold them:
+// an aligned word never crosses a page, so one that reaches past the map's
+// last byte cannot fault. The map must start on a four-byte boundary.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i gather_map_bytes(const uint8_t *map,
+                                                                           __m256i cells)
+{
+    const __m256i THREE = _mm256_set1_epi32(3);
+    const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int *>(map),
+                                                 _mm256_andnot_si256(THREE, cells), 1);
+    const __m256i shift = _mm256_slli_epi32(_mm256_and_si256(cells, THREE), 3);
+    return _mm256_and_si256(_mm256_srlv_epi32(words, shift), _mm256_set1_epi32(0xFF));
+}
 
 // The four corners of a band step in eight lanes and their weights.
 struct wide_corners {
@@ -265,9 +284,8 @@ template <bool WITH_DEPTH, bool BY_MASK, int BAND = 0>
                                _mm256_add_epi32(xi, _mm256_mullo_epi32(yi, ISIZE_X)));
         }
         if (!BAND)
-            CH = _mm256_cvtepi32_ps(_mm256_setr_epi32(
-                heights[cell[0]], heights[cell[1]], heights[cell[2]], heights[cell[3]],
-                heights[cell[4]], heights[cell[5]], heights[cell[6]], heights[cell[7]]));
+            CH = _mm256_cvtepi32_ps(gather_map_bytes(
+                heights, _mm256_load_si256(reinterpret_cast<const __m256i *>(cell))));
         // A ray exactly at the terrain's height does not paint.
         const unsigned paint =
             unsigned(_mm256_movemask_ps(_mm256_cmp_ps(H, CH, _CMP_LT_OS))) & live;
@@ -367,7 +385,7 @@ template <bool WITH_DEPTH, bool BY_MASK, int BAND = 0>
     }
 }
 #else
-inline bool wide_wrap_fits() { return false; }
+inline bool wide_maps_fit() { return false; }
 template <bool WITH_DEPTH, bool BY_MASK, int BAND = 0>
 void march_wide_lanes(lane_group &, lane_group &, int, int)
 {

@@ -1,10 +1,14 @@
 // The float renderers against the oracle over a long seeded random walk of
 // camera states, map sizes and window sizes: every frame byte for byte.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 #include "../../oracle/frame_check.h"
@@ -185,6 +189,60 @@ void walk_from(unsigned seed)
 TEST(RendererIdentity, RandomWalkMatchesTheOracle)
 {
     walk_from(20240607u);
+}
+
+// Bytes that end a little before a page nobody may read, so that a read past
+// the last one would fault.
+class bytes_before_guard {
+public:
+    bytes_before_guard(size_t n, size_t gap)
+    {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        span_ = (n + gap + page - 1) / page * page + page;
+        void *p = mmap(nullptr, span_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::runtime_error("mmap");
+        base_ = static_cast<uint8_t *>(p);
+        mprotect(base_ + span_ - page, page, PROT_NONE);
+        bytes_ = base_ + span_ - page - gap - n;
+    }
+    ~bytes_before_guard() { munmap(base_, span_); }
+    bytes_before_guard(const bytes_before_guard &) = delete;
+    bytes_before_guard &operator=(const bytes_before_guard &) = delete;
+    uint8_t *bytes() const { return bytes_; }
+
+private:
+    uint8_t *base_ = nullptr, *bytes_ = nullptr;
+    size_t span_ = 0;
+};
+
+// Maps that start at any byte and end just before an unreadable page: the
+// marches may read map bytes only in ways that cannot pass the map's end.
+TEST(RendererIdentity, MapsAtAnyByteBeforeAGuardPageMatchTheOracle)
+{
+    std::mt19937 rng(11u);
+    for (int segment = 0; segment < 16; segment++) {
+        start_segment(rng);
+        uint8_t *const own_heights = height_map, *const own_colours = color_map;
+        const size_t cells = size_t(map_width) * size_t(map_height);
+        const size_t gap = size_t(segment) % 4;
+        bytes_before_guard heights(cells, gap), colours(cells, (gap + 1) % 4);
+        std::copy(own_heights, own_heights + cells, heights.bytes());
+        std::copy(own_colours, own_colours + cells, colours.bytes());
+        height_map = heights.bytes();
+        color_map = colours.bytes();
+        for (int f = 0; f < 24; f++) {
+            walk(rng);
+            const unsigned mode = rng() % 4;
+            const std::string diff = check_frame(rng, mode & 1, mode & 2, false);
+            ASSERT_EQ(diff, "") << "maps " << gap << " bytes before a guard page, depth "
+                                << (mode & 1) << ", bilinear " << (mode >> 1) << ": "
+                                << camera_text();
+        }
+        height_map = own_heights;
+        color_map = own_colours;
+    }
+    release_buffers();
 }
 
 // Where the processor has the eight-lane march, the four-lane one is what
