@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <unistd.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,27 +120,44 @@ void uploads_and_objects(int k)
     draw_scene();
 }
 
-enum gl_case { CASE_UPLOADS, CASE_OBJECTS, CASE_FRAME };
+enum gl_case { CASE_OBJECTS, CASE_FRAME };
 
-void run_frames(benchmark::State &state, int width, int height, int bilinear, gl_case what)
+// Per view, the uploads alone and then the frame (or the uploads and the
+// objects), timed one after the other, so that both sides of the ratio meet
+// the same moment of a shared machine. The uploads alone send another view's
+// frames, never the ones composition is about to send.
+void run_in_turn(benchmark::State &state, int width, int height, int bilinear, gl_case what)
 {
+    using clock = std::chrono::steady_clock;
     open_view(width, height);
     bilinear_mode = bilinear;
     store_frames();
     glFinish();
     check_window_size();
+    clock::duration uploads{}, compared{};
+    long frames = 0;
     for (auto _ : state) {
         for (int k = 0; k < BENCH_CAMERAS; k++) {
             set_camera(k);
+            const clock::time_point t0 = clock::now();
+            uploads_alone((k + BENCH_CAMERAS / 2) % BENCH_CAMERAS);
+            glFinish();
+            const clock::time_point t1 = clock::now();
             if (what == CASE_FRAME)
                 compose_frame();
-            else if (what == CASE_OBJECTS)
-                uploads_and_objects(k);
             else
-                uploads_alone(k);
+                uploads_and_objects(k);
             glFinish();
+            uploads += t1 - t0;
+            compared += clock::now() - t1;
+            frames++;
         }
     }
+    const auto per_frame_ms = [frames](clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count() / double(frames ? frames : 1);
+    };
+    state.counters["uploads_ms"] = per_frame_ms(uploads);
+    state.counters[what == CASE_FRAME ? "frame_ms" : "objects_ms"] = per_frame_ms(compared);
     state.counters["frames"] = BENCH_CAMERAS;
 }
 
@@ -150,11 +168,11 @@ void register_cases()
     } sizes[] = {{640, 480}, {1920, 1080}};
     for (auto s : sizes)
         for (int bilinear : {0, 1})
-            for (gl_case what : {CASE_UPLOADS, CASE_OBJECTS, CASE_FRAME}) {
-                const char *names[] = {"uploads", "objects", "frame"};
+            for (gl_case what : {CASE_FRAME, CASE_OBJECTS}) {
                 const std::string name = "gl/" + std::to_string(s.w) + "x" + std::to_string(s.h) +
-                                         (bilinear ? "/bilinear_depth/" : "/depth/") + names[what];
-                benchmark::RegisterBenchmark(name.c_str(), run_frames, s.w, s.h, bilinear, what)
+                                         (bilinear ? "/bilinear_depth/" : "/depth/") +
+                                         (what == CASE_FRAME ? "frame_in_turn" : "objects_in_turn");
+                benchmark::RegisterBenchmark(name.c_str(), run_in_turn, s.w, s.h, bilinear, what)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
             }

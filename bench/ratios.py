@@ -1,20 +1,19 @@
 #!/usr/bin/env python3
 """Ratio tables of the benchmark programs' JSON reports.
 
-Cases come in pairs named alike but for their last part: oracle and fast for
-the renderers, uploads against frame (and objects) for the whole frame. Times
-are per frame (the 'frames' counter); ns/step divides by the 'steps' counter.
-CPU time for the renderers, wall time where a case asked for it (OpenGL
-works on threads of its own). A case run several times (repetitions) counts
-its fastest run: on a shared machine the slow ones measure the neighbours.
+Renderer cases come in pairs named alike but for their last part, oracle and
+fast. Times are per frame (the 'frames' counter); ns/step divides by the
+'steps' counter. CPU time for the renderers, wall time where a case asked for
+it. A case run several times (repetitions) counts its fastest run: on a
+shared machine the slow ones measure the neighbours. The whole-frame cases
+time the uploads alone and the frame in turn within one run (OpenGL works on
+threads of its own) and report both as counters, per frame in ms.
 """
 import json
 import sys
 
 PAIRS = [
     ("oracle", "fast", "fast renderer against the oracle, per frame"),
-    ("uploads", "frame", "whole frame against the two uploads alone"),
-    ("uploads", "objects", "uploads and objects without the terrain, against the uploads alone"),
 ]
 UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
@@ -42,6 +41,52 @@ def load(paths):
     return cases, order
 
 
+# Cases that time both sides in turn report them as counters of one run.
+IN_TURN = [
+    ("frame_ms", "whole frame against the two uploads alone, timed in turn"),
+    ("objects_ms", "uploads and objects without the terrain, against the uploads alone, timed in turn"),
+]
+
+
+def load_in_turn(paths):
+    """Per case, the run whose two sides together took least."""
+    cases, order = {}, []
+    for path in paths:
+        with open(path) as f:
+            report = json.load(f)
+        for b in report.get("benchmarks", []):
+            if b.get("run_type", "iteration") != "iteration" or "uploads_ms" not in b:
+                continue
+            name = b["name"]
+            if name.endswith("/real_time"):
+                name = name[: -len("/real_time")]
+            for key, _ in IN_TURN:
+                if key in b:
+                    pair = (b["uploads_ms"], b[key])
+                    if name not in cases or sum(pair) < sum(cases[name][1]):
+                        cases[name] = (key, pair)
+            if name not in order:
+                order.append(name)
+    return cases, order
+
+
+def print_in_turn(paths):
+    cases, order = load_in_turn(paths)
+    for key, title in IN_TURN:
+        rows = []
+        for name in order:
+            if cases[name][0] != key:
+                continue
+            stem = name.rpartition("/")[0]
+            a, b = cases[name][1]
+            rows.append(f"{stem:<46} {a:9.3f} ms {b:9.3f} ms {b / a:8.3f}")
+        if rows:
+            compared = key[: -len("_ms")]
+            print(f"\n{title}")
+            print(f"{'case':<46} {'uploads':>12} {compared:>12} {'ratio':>8}")
+            print("\n".join(rows))
+
+
 def main():
     cases, order = load(sys.argv[1:])
     for base, compared, title in PAIRS:
@@ -59,6 +104,7 @@ def main():
             print(f"\n{title}")
             print(f"{'case':<46} {base:>12} {compared:>12} {'ratio':>8} {'ns/step':>10} {'ns/step':>10}")
             print("\n".join(rows))
+    print_in_turn(sys.argv[1:])
 
 
 if __name__ == "__main__":
