@@ -18,8 +18,9 @@ PAIRS = [
 UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 
-def load(paths):
-    cases, order = {}, []
+def runs(paths):
+    """Every single run of the reports, with its name less '/real_time' and
+    whether it asked for wall time."""
     for path in paths:
         with open(path) as f:
             report = json.load(f)
@@ -28,16 +29,22 @@ def load(paths):
                 continue
             name = b["name"]
             real = name.endswith("/real_time")
-            if real:
-                name = name[: -len("/real_time")]
-            ms = (b["real_time"] if real else b["cpu_time"]) * UNIT_MS[b.get("time_unit", "ns")]
-            frames = b.get("frames", 1) or 1
-            steps = b.get("steps", 0)
-            timing = (ms / frames, ms * 1e6 / steps if steps else 0.0)
-            if name not in cases or timing[0] < cases[name][0]:
-                cases[name] = timing
-            if name not in order:
-                order.append(name)
+            yield (name[: -len("/real_time")] if real else name), real, b
+
+
+def load(paths):
+    cases, order = {}, []
+    for name, real, b in runs(paths):
+        if "uploads_ms" in b:
+            continue
+        ms = (b["real_time"] if real else b["cpu_time"]) * UNIT_MS[b.get("time_unit", "ns")]
+        frames = b.get("frames", 1) or 1
+        steps = b.get("steps", 0)
+        timing = (ms / frames, ms * 1e6 / steps if steps else 0.0)
+        if name not in cases or timing[0] < cases[name][0]:
+            cases[name] = timing
+        if name not in order:
+            order.append(name)
     return cases, order
 
 
@@ -51,22 +58,16 @@ IN_TURN = [
 def load_in_turn(paths):
     """Per case, the run whose two sides together took least."""
     cases, order = {}, []
-    for path in paths:
-        with open(path) as f:
-            report = json.load(f)
-        for b in report.get("benchmarks", []):
-            if b.get("run_type", "iteration") != "iteration" or "uploads_ms" not in b:
-                continue
-            name = b["name"]
-            if name.endswith("/real_time"):
-                name = name[: -len("/real_time")]
-            for key, _ in IN_TURN:
-                if key in b:
-                    pair = (b["uploads_ms"], b[key])
-                    if name not in cases or sum(pair) < sum(cases[name][1]):
-                        cases[name] = (key, pair)
-            if name not in order:
-                order.append(name)
+    for name, _, b in runs(paths):
+        if "uploads_ms" not in b:
+            continue
+        for key, _ in IN_TURN:
+            if key in b:
+                pair = (b["uploads_ms"], b[key])
+                if name not in cases or sum(pair) < sum(cases[name][1]):
+                    cases[name] = (key, pair)
+        if name not in order:
+            order.append(name)
     return cases, order
 
 
