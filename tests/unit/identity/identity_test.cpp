@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -203,7 +203,10 @@ public:
         if (p == MAP_FAILED)
             throw std::runtime_error("mmap");
         base_ = static_cast<uint8_t *>(p);
-        mprotect(base_ + span_ - page, page, PROT_NONE);
+        if (mprotect(base_ + span_ - page, page, PROT_NONE) != 0) {
+            munmap(base_, span_);
+            throw std::runtime_error("mprotect");
+        }
         bytes_ = base_ + span_ - page - gap - n;
     }
     ~bytes_before_guard() { munmap(base_, span_); }
