@@ -289,13 +289,13 @@ static inline void flush_four_rows(uint8_t *dst, float *ddst, size_t row_bytes, 
             }
             if (with_depth && !STRIP_DEPTH_CODES) {
                 const float *ds = strip_depth + size_t(i) * stride + size_t(r);
-    #pragma GCC unroll 8
-            for (int q = 0; q < 8; q++)
+#pragma GCC unroll 8
+                for (int q = 0; q < 8; q++)
                     a[q] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(ds + q * stride));
                 turn_halves(a, u);
                 float *dd = depth_rows + i;
-    #pragma GCC unroll 4
-            for (int k = 0; k < 4; k++) {
+#pragma GCC unroll 4
+                for (int k = 0; k < 4; k++) {
                     _mm256_store_si256(reinterpret_cast<__m256i *>(dd + k * STRIP_COLUMNS),
                                        _mm256_permute2x128_si256(u[k], u[k + 4], 0x20));
                     _mm256_store_si256(reinterpret_cast<__m256i *>(dd + (k + 4) * STRIP_COLUMNS),
