@@ -128,10 +128,12 @@ void render_strips()
 }
 
 // Where the processor has them: groups of twice LANES columns through the
-// whole march in eight lanes. Rays within int range.
-template <bool WITH_DEPTH, bool BANDS, bool BY_MASK>
+// whole march in eight lanes. Rays within int range. With CODES the strip
+// pixels carry their steps and the march writes no depth strip.
+template <bool WITH_DEPTH, bool BANDS, bool BY_MASK, bool CODES>
 void render_strips_wide()
 {
+    constexpr bool STRIP_DEPTHS = WITH_DEPTH && !CODES;
     const int j0 = BANDS ? march.middle_end : 0;
     const int j1 = BANDS ? march.end : march.plain_end;
     ray_step_t dx = first_ray_dx;
@@ -142,11 +144,11 @@ void render_strips_wide()
             lane_group g[2];
             start_lane_groups<LANES>(g, 2, i0, n, dx, dy);
             if (BANDS) {
-                march_wide_lanes<WITH_DEPTH, BY_MASK, 8>(g[0], g[1], 0, march.near_end);
-                march_wide_lanes<WITH_DEPTH, BY_MASK, 4>(g[0], g[1], march.near_end,
-                                                         march.middle_end);
+                march_wide_lanes<STRIP_DEPTHS, BY_MASK, 8>(g[0], g[1], 0, march.near_end);
+                march_wide_lanes<STRIP_DEPTHS, BY_MASK, 4>(g[0], g[1], march.near_end,
+                                                           march.middle_end);
             }
-            march_wide_lanes<WITH_DEPTH, BY_MASK>(g[0], g[1], j0, j1);
+            march_wide_lanes<STRIP_DEPTHS, BY_MASK>(g[0], g[1], j0, j1);
             for (int k = 0; k < 2 * LANES && i0 + k < n; k++) {
                 const lane_group &gk = g[k / LANES];
                 strip_rows[i0 + k] = gk.complete[k % LANES] ? march.rows : gk.m[k % LANES].row;
@@ -195,22 +197,50 @@ bool rays_stay_in_range()
            std::fabs(double(march.eye_y)) + reach * longest_y < limit;
 }
 
-template <bool WITH_DEPTH, bool BANDS>
-void render_mode()
+enum march_path { BY_COLUMN, CHECKED_LANES, LANES_4, LANES_8 };
+
+march_path choose_path()
 {
     if (!MARCH_HAS_LANES)
-        march.wrap_by_mask ? render_strips_by_column<WITH_DEPTH, BANDS, true>()
-                           : render_strips_by_column<WITH_DEPTH, BANDS, false>();
-    else if (!rays_stay_in_range())
-        march.wrap_by_mask ? render_strips<WITH_DEPTH, BANDS, true, true>()
-                           : render_strips<WITH_DEPTH, BANDS, false, true>();
-    else if (wide_lanes_available() && wide_maps_fit())
-        march.wrap_by_mask ? render_strips_wide<WITH_DEPTH, BANDS, true>()
-                           : render_strips_wide<WITH_DEPTH, BANDS, false>();
-    else if (march.wrap_by_mask)
-        render_strips<WITH_DEPTH, BANDS, true, false>();
-    else
-        render_strips<WITH_DEPTH, BANDS, false, false>();
+        return BY_COLUMN;
+    if (!rays_stay_in_range())
+        return CHECKED_LANES;
+    return wide_lanes_available() && wide_maps_fit() ? LANES_8 : LANES_4;
+}
+
+template <bool WITH_DEPTH, bool BANDS, bool BY_MASK>
+void render_wide(bool codes)
+{
+    if constexpr (WITH_DEPTH)
+        if (codes) {
+            render_strips_wide<WITH_DEPTH, BANDS, BY_MASK, true>();
+            return;
+        }
+    render_strips_wide<WITH_DEPTH, BANDS, BY_MASK, false>();
+}
+
+template <bool WITH_DEPTH, bool BANDS>
+void render_mode(march_path path, bool codes)
+{
+    const bool mask = march.wrap_by_mask;
+    switch (path) {
+    case BY_COLUMN:
+        mask ? render_strips_by_column<WITH_DEPTH, BANDS, true>()
+             : render_strips_by_column<WITH_DEPTH, BANDS, false>();
+        break;
+    case CHECKED_LANES:
+        mask ? render_strips<WITH_DEPTH, BANDS, true, true>()
+             : render_strips<WITH_DEPTH, BANDS, false, true>();
+        break;
+    case LANES_8:
+        mask ? render_wide<WITH_DEPTH, BANDS, true>(codes)
+             : render_wide<WITH_DEPTH, BANDS, false>(codes);
+        break;
+    case LANES_4:
+        mask ? render_strips<WITH_DEPTH, BANDS, true, false>()
+             : render_strips<WITH_DEPTH, BANDS, false, false>();
+        break;
+    }
 }
 
 struct slope_key {
@@ -285,10 +315,14 @@ void render_terrain(bool with_depth, bool bilinear)
         render_frame_by_columns(with_depth, bilinear);
         return;
     }
-    begin_strip_frame(with_depth);
     prepare_march();
+    const march_path path = choose_path();
+    // At density 1 a step fits the spare byte of the eight-lane march's
+    // pixels: no depth strip is written or read.
+    const bool codes = with_depth && path == LANES_8 && march.detail == 1;
+    begin_strip_frame(with_depth, codes);
     if (with_depth)
-        bilinear ? render_mode<true, true>() : render_mode<true, false>();
+        bilinear ? render_mode<true, true>(path, codes) : render_mode<true, false>(path, codes);
     else
-        bilinear ? render_mode<false, true>() : render_mode<false, false>();
+        bilinear ? render_mode<false, true>(path, codes) : render_mode<false, false>(path, codes);
 }

@@ -107,6 +107,7 @@ wide_band_heights_at(wide_corners &b, __m256 X, __m256 Y, int n, __m256i x0,
     // One record of the four weights a lane, turned into four vectors.
     const float(*quads)[4] = n == 8 ? march_weight_quads_8 : march_weight_quads_4;
     __m128i records[8];
+#pragma GCC unroll 8
     for (int i = 0; i < 8; i++)
         records[i] = _mm_castps_si128(_mm_load_ps(quads[level[i]]));
     __m256i w[4];
@@ -166,17 +167,18 @@ wide_blend_channel(const wide_corners &b, __m256i P01, __m256i P11, __m256i P10,
 // The blended colours of a band step, as band_colour blends each lane's: one
 // gather of packed palette entries a corner, the channels taken apart.
 [[gnu::target("avx2"), gnu::always_inline]] inline void wide_band_colours(const wide_corners &b,
-                                                                          int *px)
+                                                                          int j, int *px)
 {
     const int *palette = reinterpret_cast<const int *>(march_palette);
     const __m256i P01 = _mm256_i32gather_epi32(palette, wide_colour_indices(b.c01), 4),
                   P11 = _mm256_i32gather_epi32(palette, wide_colour_indices(b.c11), 4),
                   P10 = _mm256_i32gather_epi32(palette, wide_colour_indices(b.c10), 4),
                   P00 = _mm256_i32gather_epi32(palette, wide_colour_indices(b.c00), 4);
-    const __m256i packed =
-        _mm256_or_si256(_mm256_or_si256(wide_blend_channel<0>(b, P01, P11, P10, P00),
-                                        wide_blend_channel<1>(b, P01, P11, P10, P00)),
-                        wide_blend_channel<2>(b, P01, P11, P10, P00));
+    const __m256i packed = _mm256_or_si256(
+        _mm256_or_si256(_mm256_set1_epi32(int(with_step_code(0, j))),
+                        wide_blend_channel<0>(b, P01, P11, P10, P00)),
+        _mm256_or_si256(wide_blend_channel<1>(b, P01, P11, P10, P00),
+                        wide_blend_channel<2>(b, P01, P11, P10, P00)));
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(px), packed);
 }
 
@@ -292,11 +294,13 @@ template <bool WITH_DEPTH, bool BY_MASK, int BAND = 0>
         if (!paint)
             continue;
         alignas(32) int px[W];
+        // Each pixel carries its step in the spare byte, for frames whose
+        // depths come from the steps.
         if (BAND)
-            wide_band_colours(corners, px);
+            wide_band_colours(corners, j, px);
         else
             for (int i = 0; i < W; i++)
-                px[i] = int(march_palette[colours[cell[i]]]);
+                px[i] = int(with_step_code(march_palette[colours[cell[i]]], j));
         const __m256 SUM = _mm256_set1_ps(sums[j]);
         const __m256 DEPTH = _mm256_set1_ps(WITH_DEPTH ? depths[j] : 0.0f);
         __m256i ROW = _mm256_load_si256(reinterpret_cast<const __m256i *>(row));

@@ -29,6 +29,9 @@ static int sky_lo = 0, sky_hi = 0;
 static uint32_t *sky_column = nullptr;
 static float *sky_depth_column = nullptr;
 static bool sky_with_depth = false;
+// This frame's strip pixels carry their steps, and the move looks each
+// depth up in depth_table (set by begin_strip_frame).
+static bool depth_codes = STRIP_DEPTH_CODES;
 
 void release_strip()
 {
@@ -74,7 +77,7 @@ void allocate_strip()
 // i x strip_stride + r) of the strips from rgb and depth.
 static inline float depth_at(const uint32_t *rgb, const float *depth, size_t at)
 {
-    return STRIP_DEPTH_CODES ? depth_table[rgb[at] >> 24] : depth[at];
+    return depth_codes ? depth_table[rgb[at] >> 24] : depth[at];
 }
 
 // Three bytes of a strip pixel.
@@ -178,7 +181,7 @@ static inline void flush_four_rows(uint8_t *dst, float *ddst, size_t row_bytes, 
                                  _mm_unpacklo_epi64(t2, t3), _mm_unpackhi_epi64(t2, t3)};
         for (int k = 0; k < 4; k++)
             put_rgb4_wide(dst + k * row_bytes + 3 * i, rows[k]);
-        if (with_depth && STRIP_DEPTH_CODES) {
+        if (with_depth && depth_codes) {
             for (int k = 0; k < 4; k++) {
                 alignas(16) uint32_t codes[4];
                 _mm_store_si128(reinterpret_cast<__m128i *>(codes), _mm_srli_epi32(rows[k], 24));
@@ -275,7 +278,7 @@ static inline void flush_four_rows(uint8_t *dst, float *ddst, size_t row_bytes, 
                     _mm_storel_epi64(reinterpret_cast<__m128i *>(d4 + 12), r4);
                     _mm_storeu_si32(d4 + 20, _mm_srli_si128(r4, 8));
                 }
-                if (with_depth && STRIP_DEPTH_CODES) {
+                if (with_depth && depth_codes) {
                     // Rows k and k + 4 of the eight columns, their steps
                     // looked up and stored straight into the frame.
                     const __m256i low = _mm256_permute2x128_si256(u[k], u[k + 4], 0x20);
@@ -287,7 +290,7 @@ static inline void flush_four_rows(uint8_t *dst, float *ddst, size_t row_bytes, 
                         dd + 4 * w, _mm256_i32gather_ps(depth_table, _mm256_srli_epi32(high, 24), 4));
                 }
             }
-            if (with_depth && !STRIP_DEPTH_CODES) {
+            if (with_depth && !depth_codes) {
                 const float *ds = strip_depth + size_t(i) * stride + size_t(r);
 #pragma GCC unroll 8
                 for (int q = 0; q < 8; q++)
@@ -303,7 +306,7 @@ static inline void flush_four_rows(uint8_t *dst, float *ddst, size_t row_bytes, 
                 }
             }
         }
-        if (with_depth && !STRIP_DEPTH_CODES)
+        if (with_depth && !depth_codes)
             for (int k = 0; k < 8; k++)
                 std::memcpy(frame_depth + (size_t(r) + size_t(k)) * w + size_t(c0),
                             depth_rows + k * STRIP_COLUMNS, sizeof(float) * size_t(n8));
@@ -344,8 +347,9 @@ static int sky_step_code(size_t count)
     return -1;
 }
 
-void begin_strip_frame(bool with_depth)
+void begin_strip_frame(bool with_depth, bool step_codes)
 {
+    depth_codes = STRIP_DEPTH_CODES || step_codes;
     const size_t w = size_t(view_width), h = size_t(view_height);
     const size_t row_bytes = 3 * w;
     bool rows_whole = sky_column && row_bytes > 0 && prefill_rgb_offset % row_bytes == 0 &&
@@ -356,7 +360,7 @@ void begin_strip_frame(bool with_depth)
         rows_whole && lo <= h && count <= h - lo &&
         (!with_depth || (prefill_depth_offset == lo * w && prefill_depth_count == count * w));
     // Sky pixels in the strip need a step whose depth is the sky's.
-    const int sky_code = rows_whole && with_depth && STRIP_DEPTH_CODES ? sky_step_code(count) : 0;
+    const int sky_code = rows_whole && with_depth && depth_codes ? sky_step_code(count) : 0;
     if (!rows_whole || sky_code < 0) {
         prefill_frame(with_depth);
         sky_lo = sky_hi = view_height;
@@ -378,7 +382,7 @@ void begin_strip_frame(bool with_depth)
 // Row r of the depth strip, where there is one.
 static inline const float *depth_row(int r)
 {
-    return STRIP_DEPTH_CODES ? nullptr : strip_depth + r;
+    return depth_codes ? nullptr : strip_depth + r;
 }
 
 // Rows from..to-1 of the frame, moved whole or masked by the counts.
@@ -479,7 +483,7 @@ void flush_strip(int c0, int n, bool with_depth)
         if (from < strip_sky_end) {
             std::memcpy(strip_rgb + size_t(i) * stride + from, sky_column + from,
                         size_t(strip_sky_end - from) * sizeof(uint32_t));
-            if (with_depth && sky_with_depth && !STRIP_DEPTH_CODES)
+            if (with_depth && sky_with_depth && !depth_codes)
                 std::memcpy(strip_depth + size_t(i) * stride + from, sky_depth_column + from,
                             size_t(strip_sky_end - from) * sizeof(float));
         }

@@ -9,7 +9,8 @@
 // same in every column: there a strip pixel carries its step in the spare
 // byte, the move into the frame looks the depth up in depth_table, and
 // strip_depth is not allocated. The float march's thousands of steps do
-// not fit, and it keeps the depth strip.
+// not fit, and it keeps the depth strip; a float frame of density 1 (256
+// steps) may carry step codes all the same.
 #if defined(VOXEL_FIXED)
 constexpr bool STRIP_DEPTH_CODES = true;
 #else
@@ -83,7 +84,9 @@ alignas(16) extern float march_weight_quads_4[16][4];
 // sky rows the pre-fill would copy are written by flush_strip instead, each
 // frame pixel once. Where the pre-fill's blocks are not whole rows of the
 // frame it runs prefill_frame itself and flush_strip adds no sky.
-void begin_strip_frame(bool with_depth);
+// step_codes: the frame's strip pixels carry their steps, and no depth
+// strip is written (always so where STRIP_DEPTH_CODES holds).
+void begin_strip_frame(bool with_depth, bool step_codes);
 
 // Moves strip columns 0 to n - 1 into frame columns c0 to c0 + n - 1: rows
 // 0 to strip_rows[i] - 1 from the strip, the rows above them that the

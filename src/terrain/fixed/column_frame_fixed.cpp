@@ -211,7 +211,7 @@ void render_terrain(bool with_depth, bool bilinear)
         render_frame_by_columns(with_depth, bilinear);
         return;
     }
-    begin_strip_frame(with_depth);
+    begin_strip_frame(with_depth, true);
     prepare_march();
     if (bilinear && MARCH_HAS_LANES && wide_lanes_available())
         prepare_cell_pairs();
