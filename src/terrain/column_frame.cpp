@@ -10,8 +10,6 @@
 #include <vector>
 
 march_frame march;
-// Keeps warm_maps' reads from being dropped.
-static volatile uint8_t warm_sink;
 bool march_allow_wide_lanes = true;
 float *march_step_sums = nullptr;
 const float *march_slopes = nullptr;
@@ -286,23 +284,6 @@ void prepare_slopes(int horizon)
     slopes_known = true;
 }
 
-// The march reads the maps all over, a line at a time: where another
-// program (OpenGL, taking the last frame) has left them out of the caches,
-// each first read waits its full time. One pass from end to end brings them
-// in at the memory's streaming rate. Large maps are left alone: the march
-// reaches only a part of them.
-static void warm_maps()
-{
-    const size_t cells = size_t(march.map_w) * size_t(march.map_h);
-    if (cells > (size_t(1) << 20))
-        return;
-    uint8_t seen = 0;
-    for (const uint8_t *map : {march.heights, march.colours})
-        for (size_t i = 0; map && i < cells; i += 64)
-            seen |= map[i];
-    warm_sink = seen;
-}
-
 void prepare_march()
 {
     march.rows = view_height;
@@ -317,7 +298,6 @@ void prepare_march()
     prepare_steps();
     prepare_palette();
     prepare_wrap();
-    warm_maps();
     copy_weights(march_weights_8, weight_table_8, 8);
     copy_weights(march_weights_4, weight_table_4, 4);
     copy_weight_quads(march_weight_quads_8, march_weights_8, 8);
