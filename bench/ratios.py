@@ -21,7 +21,7 @@ UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 def runs(paths):
     """Every single run of the reports, with its name less '/real_time' and
     whether it asked for wall time."""
-    for path in paths:
+    for number, path in enumerate(paths):
         with open(path) as f:
             report = json.load(f)
         for b in report.get("benchmarks", []):
@@ -29,11 +29,14 @@ def runs(paths):
                 continue
             name = b["name"]
             real = name.endswith("/real_time")
+            b["report_number"] = number
             yield (name[: -len("/real_time")] if real else name), real, b
 
 
 def load(paths):
-    cases, order = {}, []
+    """Per case its fastest run, and the cases in the order they were
+    registered (runs interleaved at random come in any order)."""
+    cases, rank = {}, {}
     for name, real, b in runs(paths):
         if "uploads_ms" in b:
             continue
@@ -43,9 +46,8 @@ def load(paths):
         timing = (ms / frames, ms * 1e6 / steps if steps else 0.0)
         if name not in cases or timing[0] < cases[name][0]:
             cases[name] = timing
-        if name not in order:
-            order.append(name)
-    return cases, order
+        rank.setdefault(name, (b["report_number"], b.get("family_index", len(rank)), len(rank)))
+    return cases, sorted(rank, key=rank.get)
 
 
 # Cases that time both sides in turn report them as counters of one run.
