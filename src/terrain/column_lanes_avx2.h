@@ -106,12 +106,8 @@ wide_band_heights_at(wide_corners &b, __m256 X, __m256 Y, int n, __m256i x0,
                        _mm256_add_epi32(_mm256_sll_epi32(IX, SHIFT), IY));
     // One record of the four weights a lane, turned into four vectors.
     const float(*quads)[4] = n == 8 ? march_weight_quads_8 : march_weight_quads_4;
-    __m128i records[8];
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; i++)
-        records[i] = _mm_castps_si128(_mm_load_ps(quads[level[i]]));
     __m256i w[4];
-    turn_records(records, w);
+    load_turned_records(quads, level, w);
     b.w00 = _mm256_castsi256_ps(w[0]);
     b.w10 = _mm256_castsi256_ps(w[1]);
     b.w01 = _mm256_castsi256_ps(w[2]);

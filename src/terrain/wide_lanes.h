@@ -39,6 +39,18 @@ inline bool wide_lanes_available()
     out[3] = _mm256_unpackhi_epi64(t1, t3);
 }
 
+// The four-weight records of eight lanes' levels, loaded and turned: word k
+// of every lane's record in out[k]. Unrolled, the records stay in registers.
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+load_turned_records(const float (*quads)[4], const int level[8], __m256i out[4])
+{
+    __m128i records[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; i++)
+        records[i] = _mm_castps_si128(_mm_load_ps(quads[level[i]]));
+    turn_records(records, out);
+}
+
 // Channel CH of eight packed palette entries, as floats. A palette
 // entry's spare byte is 0, so the blue one needs no mask.
 template <int CH>

@@ -127,12 +127,8 @@ wide_band_heights_paired(__m256i X, __m256i Y, int counter, __m256 W[4], __m256i
     const int *pairs = reinterpret_cast<const int *>(march_cell_pairs);
     rows[0] = _mm256_i32gather_epi32(pairs, _mm256_or_si256(y0, x0), 2);
     rows[1] = _mm256_i32gather_epi32(pairs, _mm256_or_si256(y1, x0), 2);
-    __m128i wr[8];
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; i++)
-        wr[i] = _mm_castps_si128(_mm_load_ps(quads[level[i]]));
     __m256i w[4];
-    turn_records(wr, w);
+    load_turned_records(quads, level, w);
     for (int k = 0; k < 4; k++)
         W[k] = _mm256_castsi256_ps(w[k]);
     // A word is h, k of the cell and h, k of the next; a height h is the
