@@ -49,7 +49,7 @@ void allocate_strip();
 void release_strip();
 
 // A strip pixel with step j in its spare byte, which stands for the step's
-// depth where STRIP_DEPTH_CODES holds.
+// depth in frames begun with step codes.
 inline uint32_t with_step_code(uint32_t px, int j)
 {
     return px | uint32_t(j) << 24;
