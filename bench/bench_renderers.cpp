@@ -45,16 +45,24 @@ void render_frame(const bench_case &bc)
         render_terrain(bc.mode.with_depth, bc.mode.bilinear);
 }
 
+// The frames of the nine views.
+void render_views(const bench_case &bc)
+{
+    for (int k = 0; k < BENCH_CAMERAS; k++) {
+        set_camera(k);
+        render_frame(bc);
+    }
+}
+
 // The steps of the nine frames, counted once by the oracle (the fast
 // renderers take the same steps: their pictures are the same).
 uint64_t count_steps(const bench_case &bc)
 {
     uint64_t steps = 0;
+    bench_case counted = bc;
+    counted.oracle = true;
     oracle_step_counter = &steps;
-    for (int k = 0; k < BENCH_CAMERAS; k++) {
-        set_camera(k);
-        oracle_render_frame(bc.mode.with_depth, bc.mode.bilinear);
-    }
+    render_views(counted);
     oracle_step_counter = nullptr;
     return steps;
 }
@@ -64,11 +72,12 @@ void run_case(benchmark::State &state, bench_case bc)
     use_scene(bc.scene);
     set_view(bc.size.w, bc.size.h, bc.detail);
     const uint64_t steps = count_steps(bc);
+    // One untimed pass first: a frame is timed as the viewer meets it, after
+    // frames of its own renderer, not after the oracle's counting pass has
+    // filled the caches with its own data and left this renderer's cold.
+    render_views(bc);
     for (auto _ : state) {
-        for (int k = 0; k < BENCH_CAMERAS; k++) {
-            set_camera(k);
-            render_frame(bc);
-        }
+        render_views(bc);
         benchmark::DoNotOptimize(frame_rgb[0]);
         benchmark::ClobberMemory();
     }
