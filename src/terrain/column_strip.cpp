@@ -230,6 +230,24 @@ static inline void flush_four_rows(uint8_t *dst, float *ddst, size_t row_bytes, 
     }
 }
 
+// The depth_table entries of eight strip pixels' step codes. A frame row's
+// neighbouring columns mostly took steps within eight of each other: then
+// one load of the eight entries from the least and a permute serve them all,
+// else a gather. The window starts at 248 at most, inside the 256 entries.
+[[gnu::target("avx2"), gnu::always_inline]] static inline __m256 depths_of_codes(__m256i pixels)
+{
+    const __m256i codes = _mm256_srli_epi32(pixels, 24);
+    __m256i least = _mm256_min_epu32(codes, _mm256_permute2x128_si256(codes, codes, 1));
+    least = _mm256_min_epu32(least, _mm256_shuffle_epi32(least, 0x4E));
+    least = _mm256_min_epu32(least, _mm256_shuffle_epi32(least, 0xB1));
+    least = _mm256_min_epu32(least, _mm256_set1_epi32(248));
+    const __m256i offset = _mm256_sub_epi32(codes, least);
+    if (_mm256_testz_si256(offset, _mm256_set1_epi32(~7)))
+        return _mm256_permutevar8x32_ps(
+            _mm256_loadu_ps(depth_table + _mm256_cvtsi256_si32(least)), offset);
+    return _mm256_i32gather_ps(depth_table, codes, 4);
+}
+
 // Rows r to r + 8k - 1 (k as large as fits below end), columns 0 to
 // n & ~7, where every column is moved: 8 x 8 blocks turned in registers,
 // four pixels packed into twelve bytes by one byte shuffle. A block's
@@ -284,10 +302,8 @@ static inline void flush_four_rows(uint8_t *dst, float *ddst, size_t row_bytes, 
                     const __m256i low = _mm256_permute2x128_si256(u[k], u[k + 4], 0x20);
                     const __m256i high = _mm256_permute2x128_si256(u[k], u[k + 4], 0x31);
                     float *dd = frame_depth + (size_t(r) + size_t(k)) * w + size_t(c0 + i);
-                    _mm256_storeu_ps(
-                        dd, _mm256_i32gather_ps(depth_table, _mm256_srli_epi32(low, 24), 4));
-                    _mm256_storeu_ps(
-                        dd + 4 * w, _mm256_i32gather_ps(depth_table, _mm256_srli_epi32(high, 24), 4));
+                    _mm256_storeu_ps(dd, depths_of_codes(low));
+                    _mm256_storeu_ps(dd + 4 * w, depths_of_codes(high));
                 }
             }
             if (with_depth && !depth_codes) {
