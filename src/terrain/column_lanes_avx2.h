@@ -304,27 +304,23 @@ template <bool WITH_DEPTH, bool BY_MASK, int BAND = 0>
         __m256i active = _mm256_cmpeq_epi32(bits, LANE_BITS);
         unsigned done_complete = 0;
         for (;;) {
-            const __m256 H1 = _mm256_add_ps(H, SUM), H2 = _mm256_add_ps(H1, SUM),
-                         H3 = _mm256_add_ps(H2, SUM), H4 = _mm256_add_ps(H3, SUM),
-                         H5 = _mm256_add_ps(H4, SUM), H6 = _mm256_add_ps(H5, SUM),
-                         H7 = _mm256_add_ps(H6, SUM), H8 = _mm256_add_ps(H7, SUM);
-            const __m256 C1 = _mm256_cmp_ps(H1, CH, _CMP_LT_OS);
-            const __m256 C2 = _mm256_and_ps(C1, _mm256_cmp_ps(H2, CH, _CMP_LT_OS));
-            const __m256 C3 = _mm256_and_ps(C2, _mm256_cmp_ps(H3, CH, _CMP_LT_OS));
-            const __m256 C4 = _mm256_and_ps(C3, _mm256_cmp_ps(H4, CH, _CMP_LT_OS));
-            const __m256 C5 = _mm256_and_ps(C4, _mm256_cmp_ps(H5, CH, _CMP_LT_OS));
-            const __m256 C6 = _mm256_and_ps(C5, _mm256_cmp_ps(H6, CH, _CMP_LT_OS));
-            const __m256 C7 = _mm256_and_ps(C6, _mm256_cmp_ps(H7, CH, _CMP_LT_OS));
-            const __m256 C8 = _mm256_and_ps(C7, _mm256_cmp_ps(H8, CH, _CMP_LT_OS));
-            // Rows this block paints before the run's end: 1 + the tests passed.
-            __m256i first_stop = ONE;
-            first_stop = _mm256_sub_epi32(first_stop, _mm256_castps_si256(C1));
-            first_stop = _mm256_sub_epi32(first_stop, _mm256_castps_si256(C2));
-            first_stop = _mm256_sub_epi32(first_stop, _mm256_castps_si256(C3));
-            first_stop = _mm256_sub_epi32(first_stop, _mm256_castps_si256(C4));
-            first_stop = _mm256_sub_epi32(first_stop, _mm256_castps_si256(C5));
-            first_stop = _mm256_sub_epi32(first_stop, _mm256_castps_si256(C6));
-            first_stop = _mm256_sub_epi32(first_stop, _mm256_castps_si256(C7));
+            // H1 to H8, each test and the stop height in one pass, so that
+            // few of the eight heights are live at once. first_stop: 1 +
+            // the tests passed, the rows this block paints before the run's
+            // end; stop: the height of the first failed test.
+            __m256 Hk = _mm256_add_ps(H, SUM);
+            __m256 C = _mm256_cmp_ps(Hk, CH, _CMP_LT_OS);
+            __m256 stop = Hk;
+            __m256i first_stop = _mm256_sub_epi32(ONE, _mm256_castps_si256(C));
+#pragma GCC unroll 7
+            for (int k = 2; k <= 8; k++) {
+                Hk = _mm256_add_ps(Hk, SUM);
+                stop = _mm256_blendv_ps(stop, Hk, C);
+                C = _mm256_and_ps(C, _mm256_cmp_ps(Hk, CH, _CMP_LT_OS));
+                if (k < 8)
+                    first_stop = _mm256_sub_epi32(first_stop, _mm256_castps_si256(C));
+            }
+            const __m256 H8 = Hk, C8 = C;
             const __m256i left = _mm256_sub_epi32(ROWS, ROW);
             // The top row comes first where fewer rows are left than the run.
             const __m256i not_top = _mm256_cmpgt_epi32(left, first_stop);
@@ -339,15 +335,6 @@ template <bool WITH_DEPTH, bool BY_MASK, int BAND = 0>
                     _mm256_storeu_ps(depth_base[i] + at[i], DEPTH);
             }
             ROW = _mm256_add_epi32(ROW, _mm256_and_si256(active, count));
-            // The height the loop stops at: H of the first failed test.
-            __m256 stop = H1;
-            stop = _mm256_blendv_ps(stop, H2, C1);
-            stop = _mm256_blendv_ps(stop, H3, C2);
-            stop = _mm256_blendv_ps(stop, H4, C3);
-            stop = _mm256_blendv_ps(stop, H5, C4);
-            stop = _mm256_blendv_ps(stop, H6, C5);
-            stop = _mm256_blendv_ps(stop, H7, C6);
-            stop = _mm256_blendv_ps(stop, H8, C7);
             const __m256i go_on =
                 _mm256_and_si256(_mm256_and_si256(active, _mm256_castps_si256(C8)), not_top);
             H = _mm256_blendv_ps(H, stop, _mm256_castsi256_ps(_mm256_andnot_si256(go_on, active)));
