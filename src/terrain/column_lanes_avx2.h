@@ -345,15 +345,19 @@ template <bool WITH_DEPTH, bool BY_MASK, int BAND = 0>
                 break;
         }
         _mm256_store_si256(reinterpret_cast<__m256i *>(row), ROW);
-        live &= ~done_complete;
-        int r[W];
-        for (int i = 0; i < W; i++) {
-            if (done_complete >> i & 1)
-                groups[i / LANES]->complete[i % LANES] = true;
-            r[i] = row[i] < rows ? row[i] : 0;
-        }
+        // Each lane's slope at its new row; a finished lane's row is past
+        // the table, and it looks up row 0.
+        alignas(32) int r[W];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(r),
+                           _mm256_and_si256(ROW, _mm256_cmpgt_epi32(ROWS, ROW)));
         SL = _mm256_setr_ps(slopes[r[0]], slopes[r[1]], slopes[r[2]], slopes[r[3]], slopes[r[4]],
                             slopes[r[5]], slopes[r[6]], slopes[r[7]]);
+        if (done_complete) {
+            live &= ~done_complete;
+            for (int i = 0; i < W; i++)
+                if (done_complete >> i & 1)
+                    groups[i / LANES]->complete[i % LANES] = true;
+        }
     }
     _mm256_store_ps(x, X);
     _mm256_store_ps(y, Y);
