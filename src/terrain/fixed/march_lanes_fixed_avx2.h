@@ -260,25 +260,22 @@ template <bool BANDS>
             _mm256_and_si256(_mm256_set1_epi32(int(paint)), LANE_BITS), LANE_BITS);
         unsigned completed = 0;
         for (;;) {
-            const __m256i H1 = _mm256_add_epi32(H, SUM), H2 = _mm256_add_epi32(H1, SUM),
-                          H3 = _mm256_add_epi32(H2, SUM), H4 = _mm256_add_epi32(H3, SUM),
-                          H5 = _mm256_add_epi32(H4, SUM), H6 = _mm256_add_epi32(H5, SUM),
-                          H7 = _mm256_add_epi32(H6, SUM), H8 = _mm256_add_epi32(H7, SUM);
-            const __m256i C1 = _mm256_cmpgt_epi32(CH, H1);
-            const __m256i C2 = _mm256_and_si256(C1, _mm256_cmpgt_epi32(CH, H2));
-            const __m256i C3 = _mm256_and_si256(C2, _mm256_cmpgt_epi32(CH, H3));
-            const __m256i C4 = _mm256_and_si256(C3, _mm256_cmpgt_epi32(CH, H4));
-            const __m256i C5 = _mm256_and_si256(C4, _mm256_cmpgt_epi32(CH, H5));
-            const __m256i C6 = _mm256_and_si256(C5, _mm256_cmpgt_epi32(CH, H6));
-            const __m256i C7 = _mm256_and_si256(C6, _mm256_cmpgt_epi32(CH, H7));
-            const __m256i C8 = _mm256_and_si256(C7, _mm256_cmpgt_epi32(CH, H8));
-            __m256i first_stop = _mm256_sub_epi32(ONE, C1);
-            first_stop = _mm256_sub_epi32(first_stop, C2);
-            first_stop = _mm256_sub_epi32(first_stop, C3);
-            first_stop = _mm256_sub_epi32(first_stop, C4);
-            first_stop = _mm256_sub_epi32(first_stop, C5);
-            first_stop = _mm256_sub_epi32(first_stop, C6);
-            first_stop = _mm256_sub_epi32(first_stop, C7);
+            // H1 to H8, each test and the stop height in one pass, so that
+            // few of the eight heights are live at once. first_stop: 1 +
+            // the tests passed; stop: the height of the first failed test.
+            __m256i Hk = _mm256_add_epi32(H, SUM);
+            __m256i C = _mm256_cmpgt_epi32(CH, Hk);
+            __m256i stop = Hk;
+            __m256i first_stop = _mm256_sub_epi32(ONE, C);
+#pragma GCC unroll 7
+            for (int k = 2; k <= 8; k++) {
+                Hk = _mm256_add_epi32(Hk, SUM);
+                stop = _mm256_blendv_epi8(stop, Hk, C);
+                C = _mm256_and_si256(C, _mm256_cmpgt_epi32(CH, Hk));
+                if (k < 8)
+                    first_stop = _mm256_sub_epi32(first_stop, C);
+            }
+            const __m256i H8 = Hk, C8 = C;
             const __m256i left = _mm256_sub_epi32(ROWS, ROW);
             const __m256i not_top = _mm256_cmpgt_epi32(left, first_stop);
             const __m256i complete = _mm256_andnot_si256(not_top, active);
@@ -290,14 +287,6 @@ template <bool BANDS>
                                     _mm256_set1_epi32(px[i]));
             }
             ROW = _mm256_add_epi32(ROW, _mm256_and_si256(active, count));
-            __m256i stop = H1;
-            stop = _mm256_blendv_epi8(stop, H2, C1);
-            stop = _mm256_blendv_epi8(stop, H3, C2);
-            stop = _mm256_blendv_epi8(stop, H4, C3);
-            stop = _mm256_blendv_epi8(stop, H5, C4);
-            stop = _mm256_blendv_epi8(stop, H6, C5);
-            stop = _mm256_blendv_epi8(stop, H7, C6);
-            stop = _mm256_blendv_epi8(stop, H8, C7);
             const __m256i go_on = _mm256_and_si256(_mm256_and_si256(active, C8), not_top);
             H = _mm256_blendv_epi8(H, stop, _mm256_andnot_si256(go_on, active));
             H = _mm256_blendv_epi8(H, H8, go_on);
