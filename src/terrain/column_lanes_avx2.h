@@ -84,11 +84,25 @@ struct wide_corners {
         k, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), k), _mm256_set1_epi32(n)));
 }
 
+// A map's bytes at eight cells, inserted byte by byte into one register and
+// widened: fewer operations than eight words put together.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i map_bytes_at(const uint8_t *map,
+                                                                       const int *c)
+{
+    __m128i v = _mm_cvtsi32_si128(map[c[0]]);
+    v = _mm_insert_epi8(v, map[c[1]], 1);
+    v = _mm_insert_epi8(v, map[c[2]], 2);
+    v = _mm_insert_epi8(v, map[c[3]], 3);
+    v = _mm_insert_epi8(v, map[c[4]], 4);
+    v = _mm_insert_epi8(v, map[c[5]], 5);
+    v = _mm_insert_epi8(v, map[c[6]], 6);
+    v = _mm_insert_epi8(v, map[c[7]], 7);
+    return _mm256_cvtepu8_epi32(v);
+}
+
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256 wide_corner_heights(const int *c)
 {
-    const uint8_t *h = march.heights;
-    return _mm256_cvtepi32_ps(
-        _mm256_setr_epi32(h[c[0]], h[c[1]], h[c[2]], h[c[3]], h[c[4]], h[c[5]], h[c[6]], h[c[7]]));
+    return _mm256_cvtepi32_ps(map_bytes_at(march.heights, c));
 }
 
 // A band step of n levels in eight lanes within int range, by the rules of
@@ -141,9 +155,7 @@ wide_band_heights_by_mask(wide_corners &b, __m256 X, __m256 Y, int n, __m256i ma
 
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i wide_colour_indices(const int *c)
 {
-    const uint8_t *k = march.colours;
-    return _mm256_setr_epi32(k[c[0]], k[c[1]], k[c[2]], k[c[3]], k[c[4]], k[c[5]], k[c[6]],
-                             k[c[7]]);
+    return map_bytes_at(march.colours, c);
 }
 
 // Channel CH of four corners' packed palette entries blended in
