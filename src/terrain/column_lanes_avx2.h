@@ -153,11 +153,6 @@ wide_band_heights_by_mask(wide_corners &b, __m256 X, __m256 Y, int n, __m256i ma
     return wide_band_heights_at(b, X, Y, n, x0, x1, y0, y1);
 }
 
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i wide_colour_indices(const int *c)
-{
-    return map_bytes_at(march.colours, c);
-}
-
 // Channel CH of four corners' packed palette entries blended in
 // band_colour's order, in its place in a strip pixel.
 template <int CH>
@@ -178,10 +173,10 @@ wide_blend_channel(const wide_corners &b, __m256i P01, __m256i P11, __m256i P10,
                                                                           int j, int *px)
 {
     const int *palette = reinterpret_cast<const int *>(march_palette);
-    const __m256i P01 = _mm256_i32gather_epi32(palette, wide_colour_indices(b.c01), 4),
-                  P11 = _mm256_i32gather_epi32(palette, wide_colour_indices(b.c11), 4),
-                  P10 = _mm256_i32gather_epi32(palette, wide_colour_indices(b.c10), 4),
-                  P00 = _mm256_i32gather_epi32(palette, wide_colour_indices(b.c00), 4);
+    const __m256i P01 = _mm256_i32gather_epi32(palette, map_bytes_at(march.colours, b.c01), 4),
+                  P11 = _mm256_i32gather_epi32(palette, map_bytes_at(march.colours, b.c11), 4),
+                  P10 = _mm256_i32gather_epi32(palette, map_bytes_at(march.colours, b.c10), 4),
+                  P00 = _mm256_i32gather_epi32(palette, map_bytes_at(march.colours, b.c00), 4);
     const __m256i packed = _mm256_or_si256(
         _mm256_or_si256(_mm256_set1_epi32(int(with_step_code(0, j))),
                         wide_blend_channel<0>(b, P01, P11, P10, P00)),
