@@ -25,7 +25,6 @@ struct lane_group {
 };
 
 #if defined(__SSE2__)
-constexpr bool MARCH_HAS_LANES = true;
 
 inline int log2_of(int n)
 {
@@ -334,11 +333,5 @@ inline void march_lanes(lane_group &g, int j0, int j1, const float *weights = nu
         g.out[i].rgb = rgb_base[i] + row[i];
         g.out[i].depth = depth_base[i] + row[i];
     }
-}
-#else
-constexpr bool MARCH_HAS_LANES = false;
-template <bool WITH_DEPTH, bool BY_MASK, bool CHECKED, int BAND = 0>
-inline void march_lanes(lane_group &, int, int, const float * = nullptr)
-{
 }
 #endif

@@ -382,10 +382,4 @@ template <bool WITH_DEPTH, bool BY_MASK, int BAND = 0>
         g.out[k].depth = depth_base[i] + row[i];
     }
 }
-#else
-inline bool wide_maps_fit() { return false; }
-template <bool WITH_DEPTH, bool BY_MASK, int BAND = 0>
-void march_wide_lanes(lane_group &, lane_group &, int, int)
-{
-}
 #endif

@@ -8,6 +8,9 @@
 #include "shell/view_types.h"
 #include <cstddef>
 
+// Internal to each translation unit: the eight-lane ones are built for AVX2,
+// and one copy shared with the others could run AVX2 code on any processor.
+namespace {
 template <int LANES, class GROUP>
 void start_lane_groups(GROUP *groups, int count, int i0, int n, ray_step_t &dx, ray_step_t &dy)
 {
@@ -24,3 +27,4 @@ void start_lane_groups(GROUP *groups, int count, int i0, int n, ray_step_t &dx, 
         dy = add_ray_step(dy, column_ray_ddy);
     }
 }
+}  // namespace

@@ -16,6 +16,9 @@ extern uint8_t palette_g[256];
 extern uint8_t palette_b[256];
 
 void load_terrain();
+// Fixed program only: the march's packed copy of the maps, built again by
+// load_terrain; whoever writes the maps otherwise calls it after.
+void build_cell_pairs();
 int map_index(map_pos_t x, map_pos_t y);
 
 // View constants and derived values.

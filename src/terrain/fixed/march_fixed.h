@@ -36,8 +36,9 @@ extern float march_weights_4[16];
 // maps are read); march_pairs_ready is false where a height is not.
 extern uint16_t march_cell_pairs[512 * 512];
 extern bool march_pairs_ready;
-// Brings the pairs up to date with the maps: a compare when they agree.
-void prepare_cell_pairs();
+// Built from the maps where they are read (load_terrain); whoever writes
+// the maps otherwise builds them again.
+void build_cell_pairs();
 
 void prepare_march();
 

@@ -34,7 +34,6 @@ inline bool lanes_fit(int horizon)
 }
 
 #if defined(__SSE2__)
-constexpr bool MARCH_HAS_LANES = true;
 
 inline __m128i select_epi32(__m128i mask, __m128i a, __m128i b)
 {
@@ -248,10 +247,5 @@ inline void march_lanes(lane_group &g, int horizon, int j0, int near_end, int mi
         g.m[i].left = rows - row[i];
         g.out[i].rgb = rgb_base[i] + row[i];
     }
-}
-#else
-constexpr bool MARCH_HAS_LANES = false;
-inline void march_lanes(lane_group &, int, int, int, int, int)
-{
 }
 #endif

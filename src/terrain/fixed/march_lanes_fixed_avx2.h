@@ -321,9 +321,4 @@ template <bool BANDS>
         g.out[k].rgb = rgb_base[i] + row[i];
     }
 }
-#else
-template <bool BANDS>
-void march_wide_lanes(lane_group &, lane_group &, int, int, int, int, int)
-{
-}
 #endif

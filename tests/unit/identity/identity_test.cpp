@@ -16,6 +16,7 @@
 #include "shell/shell.h"
 #include "terrain/column_lanes_avx2.h"
 #include "terrain/frame.h"
+#include "terrain/march/dispatch.h"
 #include "terrain/terrain.h"
 
 namespace {
@@ -186,10 +187,21 @@ void walk_from(unsigned seed)
     walk_against_the_oracle(seed, SEGMENTS, FRAMES_PER_SEGMENT, start_segment, walk, camera_text);
 }
 
-TEST(RendererIdentity, RandomWalkMatchesTheOracle)
+// Every lane width the build has, each on a walk of its own: the eight
+// lanes where the processor has them, the four that every x86-64 one has,
+// and the column renderers, the one-lane path.
+class LaneWidthIdentity : public testing::TestWithParam<int> {};
+
+TEST_P(LaneWidthIdentity, RandomWalkMatchesTheOracle)
 {
-    walk_from(20240607u);
+    const int lanes = GetParam();
+    if (!select_march_lanes(lanes))
+        GTEST_SKIP() << "no " << lanes << "-lane march on this processor";
+    walk_from(20240606u + unsigned(lanes == 8 ? 1 : lanes == 4 ? 2 : 3));
+    ASSERT_TRUE(select_march_lanes(widest_march_lanes()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Lanes, LaneWidthIdentity, testing::Values(8, 4, 1));
 
 // Bytes that end a little before a page nobody may read, so that a read past
 // the last one would fault.
@@ -248,15 +260,6 @@ TEST(RendererIdentity, MapsAtAnyByteBeforeAGuardPageMatchTheOracle)
     release_buffers();
 }
 
-// Where the processor has the eight-lane march, the four-lane one is what
-// other processors run: it is walked too.
-TEST(RendererIdentity, FourLaneWalkMatchesTheOracle)
-{
-    march_allow_wide_lanes = false;
-    walk_from(20240608u);
-    march_allow_wide_lanes = true;
-}
-
 // The wrap of every axis against the oracle's truncating remainder, on the
 // integer boundaries and just beside them, beyond int range and not finite.
 TEST(RendererIdentity, MapIndexMatchesTheOracle)
@@ -306,7 +309,7 @@ TEST(RendererIdentity, MapIndexMatchesTheOracle)
 
 TEST(RendererIdentity, WideWrapMatchesTheRemainder)
 {
-    if (!wide_lanes_available())
+    if (widest_march_lanes() < 8)
         GTEST_SKIP() << "no AVX2 on this processor";
     std::mt19937 rng(11u);
     const int sizes[] = {1, 3, 37, 300, 500, 640, 4097, (1 << 21) + 1, 33554467, (1 << 29) - 3};
@@ -349,7 +352,7 @@ TEST(RendererIdentity, WideWrapMatchesTheRemainder)
 
 TEST(RendererIdentity, WideWrapStepFollowsTheRemainder)
 {
-    if (!wide_lanes_available())
+    if (widest_march_lanes() < 8)
         GTEST_SKIP() << "no AVX2 on this processor";
     std::mt19937 rng(12u);
     auto wrap = [](int64_t v, int size) { return int32_t(((v % size) + size) % size); };

@@ -9,7 +9,7 @@
 #include "config/config.h"
 #include "shell/shell.h"
 #include "terrain/frame.h"
-#include "terrain/wide_lanes.h"
+#include "terrain/march/dispatch.h"
 #include "terrain/terrain.h"
 
 namespace {
@@ -54,6 +54,7 @@ void make_maps(std::mt19937 &rng)
         palette_g[i] = uint8_t(rng());
         palette_b[i] = uint8_t(rng());
     }
+    build_cell_pairs();
 }
 
 // The horizon moved by hand, without the camera's own climb.
@@ -127,6 +128,7 @@ void walk(std::mt19937 &rng)
             height_map[cell] = int32_t(rng() % 256) << 16;
         else
             height_map[cell] = (int32_t(rng() % 256) << 16) + 1 + int32_t(rng() % 65535);
+        build_cell_pairs();
     } else if (action < 79) {
         const int speeds[] = {0, 256, 32, -96, 4096, 1};
         speed = pick(rng, speeds);
@@ -168,19 +170,21 @@ void walk_from(unsigned seed)
     walk_against_the_oracle(seed, SEGMENTS, FRAMES_PER_SEGMENT, start_segment, walk, camera_text);
 }
 
-TEST(FixedRendererIdentity, RandomWalkMatchesTheOracle)
+// Every lane width the build has, each on a walk of its own: the eight
+// lanes where the processor has them, the four that every x86-64 one has,
+// and the column renderers, the one-lane path.
+class FixedLaneWidthIdentity : public testing::TestWithParam<int> {};
+
+TEST_P(FixedLaneWidthIdentity, RandomWalkMatchesTheOracle)
 {
-    walk_from(20240608u);
+    const int lanes = GetParam();
+    if (!select_march_lanes(lanes))
+        GTEST_SKIP() << "no " << lanes << "-lane march on this processor";
+    walk_from(20240607u + unsigned(lanes == 8 ? 1 : lanes == 4 ? 2 : 3));
+    ASSERT_TRUE(select_march_lanes(widest_march_lanes()));
 }
 
-// Where the processor has the eight-lane march, the four-lane one is what
-// other processors run: it is walked too.
-TEST(FixedRendererIdentity, FourLaneWalkMatchesTheOracle)
-{
-    march_allow_wide_lanes = false;
-    walk_from(20240609u);
-    march_allow_wide_lanes = true;
-}
+INSTANTIATE_TEST_SUITE_P(Lanes, FixedLaneWidthIdentity, testing::Values(8, 4, 1));
 
 TEST(FixedRendererIdentity, MapIndexMatchesTheOracle)
 {

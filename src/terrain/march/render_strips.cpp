@@ -2,15 +2,15 @@
 // frame, then every column marched into the strip and moved into the frame.
 #include "column_frame.h"
 #include "column_lanes_avx2.h"
-#include "lane_start.h"
 #include "frame.h"
+#include "lane_start.h"
+#include "terrain/march/dispatch.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 march_frame march;
-bool march_allow_wide_lanes = true;
 float *march_step_sums = nullptr;
 const float *march_slopes = nullptr;
 float march_weights_8[64];
@@ -127,57 +127,6 @@ void render_strips()
     }
 }
 
-// Where the processor has them: groups of twice LANES columns through the
-// whole march in eight lanes. Rays within int range. With CODES the strip
-// pixels carry their steps and the march writes no depth strip.
-template <bool WITH_DEPTH, bool BANDS, bool BY_MASK, bool CODES>
-void render_strips_wide()
-{
-    constexpr bool STRIP_DEPTHS = WITH_DEPTH && !CODES;
-    const int j0 = BANDS ? march.middle_end : 0;
-    const int j1 = BANDS ? march.end : march.plain_end;
-    ray_step_t dx = first_ray_dx;
-    ray_step_t dy = first_ray_dy;
-    for (int c0 = 0; c0 < view_width; c0 += STRIP_COLUMNS) {
-        const int n = view_width - c0 < STRIP_COLUMNS ? view_width - c0 : STRIP_COLUMNS;
-        for (int i0 = 0; i0 < n; i0 += 2 * LANES) {
-            lane_group g[2];
-            start_lane_groups<LANES>(g, 2, i0, n, dx, dy);
-            if (BANDS) {
-                march_wide_lanes<STRIP_DEPTHS, BY_MASK, 8>(g[0], g[1], 0, march.near_end);
-                march_wide_lanes<STRIP_DEPTHS, BY_MASK, 4>(g[0], g[1], march.near_end,
-                                                           march.middle_end);
-            }
-            march_wide_lanes<STRIP_DEPTHS, BY_MASK>(g[0], g[1], j0, j1);
-            for (int k = 0; k < 2 * LANES && i0 + k < n; k++) {
-                const lane_group &gk = g[k / LANES];
-                strip_rows[i0 + k] = gk.complete[k % LANES] ? march.rows : gk.m[k % LANES].row;
-            }
-        }
-        flush_strip(c0, n, WITH_DEPTH);
-    }
-}
-
-// The same one column at a time, where there are no lanes.
-template <bool WITH_DEPTH, bool BANDS, bool BY_MASK>
-void render_strips_by_column()
-{
-    const size_t stride = strip_stride;
-    ray_step_t dx = first_ray_dx;
-    ray_step_t dy = first_ray_dy;
-    for (int c0 = 0; c0 < view_width; c0 += STRIP_COLUMNS) {
-        const int n = view_width - c0 < STRIP_COLUMNS ? view_width - c0 : STRIP_COLUMNS;
-        for (int i = 0; i < n; i++) {
-            strip_out out{strip_rgb + size_t(i) * stride, strip_depth + size_t(i) * stride};
-            strip_rows[i] = BANDS ? march_banded_column<WITH_DEPTH, BY_MASK>(out, horizon_row, dx, dy)
-                                  : march_plain_column<WITH_DEPTH, BY_MASK>(out, horizon_row, dx, dy);
-            dx = add_ray_step(dx, column_ray_ddx);
-            dy = add_ray_step(dy, column_ray_ddy);
-        }
-        flush_strip(c0, n, WITH_DEPTH);
-    }
-}
-
 // True when no ray of the frame can leave int range: each starts detail - 1
 // steps out and takes at most 256 x detail steps, none longer than the
 // longest column step; the sums' rounding is far below the margin to 2^31.
@@ -197,50 +146,25 @@ bool rays_stay_in_range()
            std::fabs(double(march.eye_y)) + reach * longest_y < limit;
 }
 
-enum march_path { BY_COLUMN, CHECKED_LANES, LANES_4, LANES_8 };
+enum march_path { CHECKED_LANES, LANES_4, LANES_8 };
 
 march_path choose_path()
 {
-    if (!MARCH_HAS_LANES)
-        return BY_COLUMN;
     if (!rays_stay_in_range())
         return CHECKED_LANES;
-    return wide_lanes_available() && wide_maps_fit() ? LANES_8 : LANES_4;
-}
-
-template <bool WITH_DEPTH, bool BANDS, bool BY_MASK>
-void render_wide(bool codes)
-{
-    if constexpr (WITH_DEPTH)
-        if (codes) {
-            render_strips_wide<WITH_DEPTH, BANDS, BY_MASK, true>();
-            return;
-        }
-    render_strips_wide<WITH_DEPTH, BANDS, BY_MASK, false>();
+    return march_table.render_wide && wide_maps_fit() ? LANES_8 : LANES_4;
 }
 
 template <bool WITH_DEPTH, bool BANDS>
-void render_mode(march_path path, bool codes)
+void render_mode(march_path path)
 {
     const bool mask = march.wrap_by_mask;
-    switch (path) {
-    case BY_COLUMN:
-        mask ? render_strips_by_column<WITH_DEPTH, BANDS, true>()
-             : render_strips_by_column<WITH_DEPTH, BANDS, false>();
-        break;
-    case CHECKED_LANES:
+    if (path == CHECKED_LANES)
         mask ? render_strips<WITH_DEPTH, BANDS, true, true>()
              : render_strips<WITH_DEPTH, BANDS, false, true>();
-        break;
-    case LANES_8:
-        mask ? render_wide<WITH_DEPTH, BANDS, true>(codes)
-             : render_wide<WITH_DEPTH, BANDS, false>(codes);
-        break;
-    case LANES_4:
+    else
         mask ? render_strips<WITH_DEPTH, BANDS, true, false>()
              : render_strips<WITH_DEPTH, BANDS, false, false>();
-        break;
-    }
 }
 
 struct slope_key {
@@ -315,14 +239,23 @@ void render_terrain(bool with_depth, bool bilinear)
         render_frame_by_columns(with_depth, bilinear);
         return;
     }
+    if (march_table.lanes == 1) {
+        // The column renderers are the one-lane path.
+        render_frame_by_columns(with_depth, bilinear);
+        return;
+    }
     prepare_march();
     const march_path path = choose_path();
     // At density 1 a step fits the spare byte of the eight-lane march's
     // pixels: no depth strip is written or read.
     const bool codes = with_depth && path == LANES_8 && march.detail == 1;
     begin_strip_frame(with_depth, codes);
+    if (path == LANES_8) {
+        march_table.render_wide({with_depth, bilinear, march.wrap_by_mask, codes});
+        return;
+    }
     if (with_depth)
-        bilinear ? render_mode<true, true>(path, codes) : render_mode<true, false>(path, codes);
+        bilinear ? render_mode<true, true>(path) : render_mode<true, false>(path);
     else
-        bilinear ? render_mode<false, true>(path, codes) : render_mode<false, false>(path, codes);
+        bilinear ? render_mode<false, true>(path) : render_mode<false, false>(path);
 }

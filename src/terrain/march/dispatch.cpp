@@ -1,0 +1,50 @@
+// The frame renderer's lane width, asked of the processor once at start: the
+// table below is the only way into code built for AVX2.
+#include "terrain/march/dispatch.h"
+
+march_entries march_table = {1, nullptr, nullptr};
+
+namespace {
+
+bool processor_has_avx2()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    // Static initialisers may run before the library's own feature probe.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+const bool HAS_AVX2 = processor_has_avx2();
+
+}  // namespace
+
+int widest_march_lanes()
+{
+#if defined(__x86_64__)
+    return HAS_AVX2 ? 8 : 4;
+#else
+    return 1;
+#endif
+}
+
+bool select_march_lanes(int lanes)
+{
+    if (lanes != 1 && lanes != 4 && lanes != 8)
+        return false;
+    if (lanes > widest_march_lanes())
+        return false;
+    march_table = {lanes, nullptr, nullptr};
+#if defined(__x86_64__)
+    if (lanes == 8) {
+        march_table.render_wide = render_wide_avx2;
+        march_table.flush_blocks = flush_blocks_avx2;
+    }
+#endif
+    return true;
+}
+
+// At start: the widest the processor has.
+static const bool selected_at_start = select_march_lanes(widest_march_lanes());

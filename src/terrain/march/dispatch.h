@@ -1,0 +1,36 @@
+// The one choice of lane width for the frame renderer: made once at start
+// from the processor, kept in one table of entry points that callers use.
+#pragma once
+
+// What a frame is drawn as: the depth image too, the near-field bands, a map
+// wrapped by mask (float program), and strip pixels carrying their steps in
+// place of a depth strip (float program at density 1).
+struct march_mode {
+    bool with_depth, bilinear, by_mask, step_codes;
+};
+
+// Entry points of one lane width. lanes 1: the column renderers draw the
+// frame and nothing here is set; 4: SSE2, part of every x86-64 processor;
+// 8: AVX2, only where the processor has it.
+struct march_entries {
+    int lanes;
+    // Every strip of the frame marched in groups of eight lanes (null
+    // below eight lanes).
+    void (*render_wide)(const march_mode &mode);
+    // Moves whole eight-row blocks of the strip into the frame from row r
+    // on; returns the first row not moved (null below eight lanes).
+    int (*flush_blocks)(int r, int end, int c0, int n, bool with_depth, bool step_codes);
+};
+
+extern march_entries march_table;
+
+// The widest lanes this processor runs (8, 4 or 1).
+int widest_march_lanes();
+// Fills march_table for lanes 1, 4 or 8; false (and the table unchanged)
+// where the processor or the build has no such lanes. Run at start with
+// the widest; the tests pick each width in turn.
+bool select_march_lanes(int lanes);
+
+// The eight-lane entries, from translation units built for AVX2.
+void render_wide_avx2(const march_mode &mode);
+int flush_blocks_avx2(int r, int end, int c0, int n, bool with_depth, bool step_codes);
