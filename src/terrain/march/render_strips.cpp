@@ -1,10 +1,9 @@
 // The float program's frame renderer: the shared march values once per
 // frame, then every column marched into the strip and moved into the frame.
 #include "column_frame.h"
-#include "column_lanes_avx2.h"
 #include "frame.h"
-#include "lane_start.h"
 #include "terrain/march/dispatch.h"
+#include "terrain/march/march_float.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -100,33 +99,6 @@ void prepare_wrap()
     last_map_h = map_height;
 }
 
-// Columns strip by strip, the ray steps added once per column: each group
-// of LANES columns through its bands and its plain steps together.
-template <bool WITH_DEPTH, bool BANDS, bool BY_MASK, bool CHECKED>
-void render_strips()
-{
-    const int j0 = BANDS ? march.middle_end : 0;
-    const int j1 = BANDS ? march.end : march.plain_end;
-    ray_step_t dx = first_ray_dx;
-    ray_step_t dy = first_ray_dy;
-    for (int c0 = 0; c0 < view_width; c0 += STRIP_COLUMNS) {
-        const int n = view_width - c0 < STRIP_COLUMNS ? view_width - c0 : STRIP_COLUMNS;
-        for (int i0 = 0; i0 < n; i0 += LANES) {
-            lane_group g;
-            start_lane_groups<LANES>(&g, 1, i0, n, dx, dy);
-            if (BANDS) {
-                march_lanes<WITH_DEPTH, BY_MASK, CHECKED, 8>(g, 0, march.near_end, march_weights_8);
-                march_lanes<WITH_DEPTH, BY_MASK, CHECKED, 4>(g, march.near_end, march.middle_end,
-                                                              march_weights_4);
-            }
-            march_lanes<WITH_DEPTH, BY_MASK, CHECKED>(g, j0, j1);
-            for (int k = 0; k < LANES && i0 + k < n; k++)
-                strip_rows[i0 + k] = g.complete[k] ? march.rows : g.m[k].row;
-        }
-        flush_strip(c0, n, WITH_DEPTH);
-    }
-}
-
 // True when no ray of the frame can leave int range: each starts detail - 1
 // steps out and takes at most 256 x detail steps, none longer than the
 // longest column step; the sums' rounding is far below the margin to 2^31.
@@ -150,9 +122,13 @@ enum march_path { CHECKED_LANES, LANES_4, LANES_8 };
 
 march_path choose_path()
 {
-    if (!rays_stay_in_range())
+    // The lanes' wrap of other sizes is exact below 2^29.
+    if (!rays_stay_in_range() || march.map_w >= (1 << 29) || march.map_h >= (1 << 29))
         return CHECKED_LANES;
-    return march_table.render_wide && wide_maps_fit() ? LANES_8 : LANES_4;
+    // The eight lanes read the height map as aligned words, which allocated
+    // maps start on.
+    const bool aligned = reinterpret_cast<uintptr_t>(march.heights) % 4 == 0;
+    return march_table.render_wide && aligned ? LANES_8 : LANES_4;
 }
 
 template <bool WITH_DEPTH, bool BANDS>
@@ -160,11 +136,11 @@ void render_mode(march_path path)
 {
     const bool mask = march.wrap_by_mask;
     if (path == CHECKED_LANES)
-        mask ? render_strips<WITH_DEPTH, BANDS, true, true>()
-             : render_strips<WITH_DEPTH, BANDS, false, true>();
+        mask ? march_strips<sse2_lanes, WITH_DEPTH, WITH_DEPTH, BANDS, true, true>()
+             : march_strips<sse2_lanes, WITH_DEPTH, WITH_DEPTH, BANDS, false, true>();
     else
-        mask ? render_strips<WITH_DEPTH, BANDS, true, false>()
-             : render_strips<WITH_DEPTH, BANDS, false, false>();
+        mask ? march_strips<sse2_lanes, WITH_DEPTH, WITH_DEPTH, BANDS, true, false>()
+             : march_strips<sse2_lanes, WITH_DEPTH, WITH_DEPTH, BANDS, false, false>();
 }
 
 struct slope_key {

@@ -14,7 +14,7 @@
 #include "../../oracle/frame_check.h"
 #include "config/config.h"
 #include "shell/shell.h"
-#include "terrain/column_lanes_avx2.h"
+#include "terrain/march/wrap_lanes.h"
 #include "terrain/frame.h"
 #include "terrain/march/dispatch.h"
 #include "terrain/terrain.h"
@@ -295,7 +295,7 @@ TEST(RendererIdentity, MapIndexMatchesTheOracle)
     map_width = map_height = 0;
 }
 
-#if defined(VOXEL_WIDE_LANES)
+#if defined(__x86_64__)
 // The eight-lane wrap against the truncating remainder wrapped into the map,
 // on multiples of the size and beside them (where its quotient is off by
 // one), at the int limits and at random, for small and very large sizes.
@@ -334,26 +334,32 @@ TEST(RendererIdentity, WideWrapMatchesTheRemainder)
     }
 }
 
-// The step-to-step wrap of plain steps: from the last truncation's wrap it
+// The step-to-step wrap of the lanes: from the last truncation's wrap it
 // must give the remainder wrapped into the map wherever it does not flag a
 // jump, and flag exactly the lanes that moved more than the map's size.
-[[gnu::target("avx2")]] void wide_wrap_step_of(const int32_t *t, int32_t *last, int32_t *wrapped,
-                                               int size, int32_t *far)
+// The same template serves every lane type; it is run in four lanes, eight
+// values as two halves.
+void lane_wrap_step_of(const int32_t *t, int32_t *last, int32_t *wrapped, int size, int32_t *far)
 {
-    __m256i last_t = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(last));
-    __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(wrapped));
-    __m256i flags = _mm256_setzero_si256();
-    wrap_step(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(t)), last_t, w,
-              _mm256_set1_epi32(size), flags);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(last), last_t);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(wrapped), w);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(far), flags);
+    for (int half = 0; half < 8; half += 4) {
+        alignas(16) int32_t a[4], l[4], w[4];
+        std::copy(t + half, t + half + 4, a);
+        std::copy(last + half, last + half + 4, l);
+        std::copy(wrapped + half, wrapped + half + 4, w);
+        __m128i last_t = sse2_lanes::load(l), wraps = sse2_lanes::load(w);
+        __m128i flags = sse2_lanes::zero();
+        wrap_step<sse2_lanes>(sse2_lanes::load(a), last_t, wraps, sse2_lanes::iset(size), flags);
+        sse2_lanes::store(l, last_t);
+        sse2_lanes::store(w, wraps);
+        sse2_lanes::store(a, flags);
+        std::copy(l, l + 4, last + half);
+        std::copy(w, w + 4, wrapped + half);
+        std::copy(a, a + 4, far + half);
+    }
 }
 
-TEST(RendererIdentity, WideWrapStepFollowsTheRemainder)
+TEST(RendererIdentity, LaneWrapStepFollowsTheRemainder)
 {
-    if (widest_march_lanes() < 8)
-        GTEST_SKIP() << "no AVX2 on this processor";
     std::mt19937 rng(12u);
     auto wrap = [](int64_t v, int size) { return int32_t(((v % size) + size) % size); };
     for (int size : {1, 3, 37, 300, 500, 4097}) {
@@ -371,7 +377,7 @@ TEST(RendererIdentity, WideWrapStepFollowsTheRemainder)
                 moves[k] = int64_t(rng() % uint32_t(2 * reach + 1)) - reach;
                 t[k] = int32_t(last[k] + moves[k]);
             }
-            wide_wrap_step_of(t, last, wrapped, size, far);
+            lane_wrap_step_of(t, last, wrapped, size, far);
             for (int k = 0; k < 8; k++) {
                 const bool jumped = moves[k] > size || moves[k] < -size;
                 ASSERT_EQ(far[k] != 0, jumped) << "a move of " << moves[k] << " on " << size;

@@ -1,0 +1,187 @@
+// The float program's march in lanes, written once over a lane type: each
+// lane one column, its float operations those of the column renderers.
+#pragma once
+#include "column_march.h"
+#include "lane_start.h"
+#include "terrain/march/band_steps.h"
+#include "terrain/march/lanes.h"
+#include "terrain/march/paint_run.h"
+#include "terrain/march/wrap_lanes.h"
+
+// Columns of one group of W lanes as their bands (or their start) left them.
+template <int W>
+struct lane_group {
+    column_state m[W];
+    bool complete[W];
+    uint32_t *rgb0[W];  // row 0 of each lane's strip column
+    float *depth0[W];
+    // Lane k writes strip pixels from offset at on.
+    void aim(int k, size_t at)
+    {
+        rgb0[k] = strip_rgb + at;
+        depth0[k] = strip_depth + at;
+    }
+};
+
+// Steps j0 to j1 - 1 of a group: plain sampling for BAND 0, else the band
+// of BAND levels. A lane whose top row is painted stops painting; the
+// others go on. CHECKED: rays may leave int range, and such lanes take the
+// column renderers' own rules lane by lane. Otherwise every position lies
+// within 2^30 of zero and the map's sizes are below 2^29. WITH_DEPTH: the
+// march writes the depth strip.
+template <class L, bool WITH_DEPTH, bool BY_MASK, bool CHECKED, int BAND = 0>
+void march_lanes(lane_group<L::WIDTH> &g, int j0, int j1)
+{
+    typedef typename L::F F;
+    typedef typename L::I I;
+    constexpr int W = L::WIDTH;
+    constexpr bool FOLLOW = !BY_MASK && !CHECKED;
+    const march_frame &f = march;
+    const uint8_t *heights = f.heights, *colours = f.colours;
+    const float *sums = march_step_sums, *slopes = march_slopes, *depths = f.depths;
+    alignas(4 * W) float x[W], y[W], h[W], slope[W], dx[W], dy[W];
+    alignas(4 * W) int32_t row[W];
+    uint32_t *rgb_base[W];
+    float *depth_base[W];
+    unsigned live = 0;
+    for (int i = 0; i < W; i++) {
+        rgb_base[i] = g.rgb0[i];
+        depth_base[i] = g.depth0[i];
+        x[i] = g.m[i].x;
+        y[i] = g.m[i].y;
+        dx[i] = g.m[i].dx;
+        dy[i] = g.m[i].dy;
+        h[i] = g.m[i].ray_height;
+        slope[i] = g.m[i].ray_slope;
+        row[i] = g.m[i].row;
+        if (!g.complete[i])
+            live |= 1u << i;
+    }
+    F X = L::load(x), Y = L::load(y), H = L::load(h), SL = L::load(slope);
+    const F DX = L::load(dx), DY = L::load(dy);
+    const F LOW = L::fset(-2147483648.0f), HIGH = L::fset(2147483648.0f);
+    const I ROWS = L::iset(f.rows);
+    const band_frame<L> frame(f);
+    // Plain steps on a map of another size follow each lane's wrap from
+    // the last step's, and take the whole wrap again where a lane jumps.
+    band_follow<L> follow;
+    if (FOLLOW)
+        follow.start(frame, X, Y);
+    for (int j = j0; j < j1 && live; j++) {
+        X = L::add(X, DX);
+        Y = L::add(Y, DY);
+        H = L::sub(H, SL);
+        unsigned in_range = L::ALL;
+        if (CHECKED)
+            in_range = L::movemask(L::and_(L::and_(L::not_less(X, LOW), L::less(X, HIGH)),
+                                           L::and_(L::not_less(Y, LOW), L::less(Y, HIGH))));
+        alignas(4 * W) int32_t cell[W];
+        band_corners<L> corners;
+        F CH;
+        if (BAND) {
+            CH = band_heights<L, BY_MASK, CHECKED, BAND>(corners, frame, follow, X, Y, in_range);
+        } else {
+            I C = L::zero();
+            if (BY_MASK) {
+                // Truncation is exact for the lanes in range; the others are
+                // masked into the map and replaced below.
+                C = L::add(L::and_(L::truncate(X), frame.mask_x),
+                           L::sll(L::and_(L::truncate(Y), frame.mask_y), frame.row_shift));
+            } else if (FOLLOW) {
+                I far = L::zero();
+                const I tx = L::truncate(X), ty = L::truncate(Y);
+                I xi = wrap_step<L>(tx, follow.last_tx, follow.wrapped_x, frame.size_x, far);
+                I yi = wrap_step<L>(ty, follow.last_ty, follow.wrapped_y, frame.size_y, far);
+                if (!L::none(far)) {
+                    xi = follow.wrapped_x = frame.axis_x.whole(tx);
+                    yi = follow.wrapped_y = frame.axis_y.whole(ty);
+                }
+                C = L::add(xi, L::mullo(yi, frame.size_x));
+            }
+            L::store(cell, C);
+            if (CHECKED && (!BY_MASK || in_range != L::ALL)) {
+                L::store(x, X);
+                L::store(y, Y);
+                for (int i = 0; i < W; i++) {
+                    if (!(in_range >> i & 1))
+                        cell[i] = map_index(x[i], y[i]);
+                    else if (!BY_MASK)
+                        cell[i] = wrap_cell(int(x[i]), false, 0, f.magic_x, f.map_w) +
+                                  wrap_cell(int(y[i]), false, 0, f.magic_y, f.map_h) * f.map_w;
+                }
+                CH = L::to_float(L::bytes_at(heights, cell));
+            } else {
+                CH = L::to_float(L::bytes_at(heights, C));
+            }
+        }
+        // A ray exactly at the terrain's height does not paint.
+        const unsigned paint = L::movemask(L::less(H, CH)) & live;
+        if (!paint)
+            continue;
+        // Each pixel carries its step in the spare byte, for frames whose
+        // depths come from the steps.
+        alignas(4 * W) int32_t px[W];
+        if (BAND)
+            band_colours<L>(corners, j, px);
+        else
+            for (int i = 0; i < W; i++)
+                px[i] = int32_t(with_step_code(march_palette[colours[cell[i]]], j));
+        I ROW = L::load(row);
+        const unsigned completed =
+            paint_run<L, WITH_DEPTH>(H, CH, L::fset(sums[j]), ROW, ROWS, paint, px, rgb_base,
+                                     depth_base, L::fset(WITH_DEPTH ? depths[j] : 0.0f));
+        L::store(row, ROW);
+        // Each lane's slope at its new row; a finished lane's row is past
+        // the table, and it looks up row 0.
+        alignas(4 * W) int32_t r[W];
+        L::store(r, L::and_(ROW, L::greater(ROWS, ROW)));
+        SL = L::floats_at(slopes, r);
+        if (completed) {
+            live &= ~completed;
+            for (int i = 0; i < W; i++)
+                if (completed >> i & 1)
+                    g.complete[i] = true;
+        }
+    }
+    L::store(x, X);
+    L::store(y, Y);
+    L::store(h, H);
+    L::store(slope, SL);
+    for (int i = 0; i < W; i++) {
+        g.m[i].x = x[i];
+        g.m[i].y = y[i];
+        g.m[i].ray_height = h[i];
+        g.m[i].ray_slope = slope[i];
+        g.m[i].row = row[i];
+    }
+}
+
+// Every strip of the frame in groups of W columns, the ray steps added
+// once per column: each group through its bands and its plain steps
+// together, then the strip moved into the frame. STRIP_DEPTHS: the march
+// writes the depth strip (with WITH_DEPTH, unless the pixels carry steps).
+template <class L, bool WITH_DEPTH, bool STRIP_DEPTHS, bool BANDS, bool BY_MASK, bool CHECKED>
+void march_strips()
+{
+    constexpr int W = L::WIDTH;
+    const int j0 = BANDS ? march.middle_end : 0;
+    const int j1 = BANDS ? march.end : march.plain_end;
+    ray_step_t dx = first_ray_dx;
+    ray_step_t dy = first_ray_dy;
+    for (int c0 = 0; c0 < view_width; c0 += STRIP_COLUMNS) {
+        const int n = view_width - c0 < STRIP_COLUMNS ? view_width - c0 : STRIP_COLUMNS;
+        for (int i0 = 0; i0 < n; i0 += W) {
+            lane_group<W> g;
+            start_lane_groups<W>(&g, 1, i0, n, dx, dy);
+            if (BANDS) {
+                march_lanes<L, STRIP_DEPTHS, BY_MASK, CHECKED, 8>(g, 0, march.near_end);
+                march_lanes<L, STRIP_DEPTHS, BY_MASK, CHECKED, 4>(g, march.near_end,
+                                                                  march.middle_end);
+            }
+            march_lanes<L, STRIP_DEPTHS, BY_MASK, CHECKED>(g, j0, j1);
+            for (int k = 0; k < W && i0 + k < n; k++)
+                strip_rows[i0 + k] = g.complete[k] ? march.rows : g.m[k].row;
+        }
+        flush_strip(c0, n, WITH_DEPTH);
+    }
+}

@@ -1,0 +1,62 @@
+// The paint loops of every lane that paints at one step, run together eight
+// rows at a time: shared by the float and fixed-point marches of any width.
+#pragma once
+#include <cstdint>
+
+// Each painting lane's loop is
+//     do { paint the row; if it was the last row: stop; h += s; } while (h < top);
+// with s = step_sum and top the terrain height (float or 16.16 lanes V).
+// Eight additions and tests per block, in one pass so that few of the eight
+// heights are live at once; a lane stops where its own loop would. Eight
+// pixels are written from each lane's current row: what lies above the
+// run is on rows not painted yet, or on the strip's spare ones.
+// Returns the lanes whose top row was painted; row and h move on.
+template <class L, bool WITH_DEPTH, class V>
+[[gnu::always_inline]] inline unsigned paint_run(V &h, V top, V s, typename L::I &row,
+                                                 typename L::I rows, unsigned painting,
+                                                 const int32_t *px, uint32_t *const *rgb,
+                                                 float *const *depth, typename L::F d)
+{
+    typedef typename L::I I;
+    const I ONE = L::iset(1);
+    I active = L::mask_of(painting);
+    unsigned completed = 0;
+    for (;;) {
+        // first_stop: 1 + the tests passed, the rows this block paints
+        // before the run's end; stop: the height of the first failed test.
+        V hk = L::add(h, s);
+        V c = L::less(hk, top);
+        V stop = hk;
+        I first_stop = L::sub(ONE, L::bits(c));
+#pragma GCC unroll 7
+        for (int k = 2; k <= 8; k++) {
+            hk = L::add(hk, s);
+            stop = L::select(c, hk, stop);
+            c = L::and_(c, L::less(hk, top));
+            if (k < 8)
+                first_stop = L::sub(first_stop, L::bits(c));
+        }
+        const V h8 = hk;
+        const I c8 = L::bits(c);
+        const I left = L::sub(rows, row);
+        // The top row comes first where fewer rows are left than the run.
+        const I not_top = L::greater(left, first_stop);
+        const I complete = L::andnot(not_top, active);
+        const I count = L::select(not_top, first_stop, left);
+        alignas(4 * L::WIDTH) int32_t at[L::WIDTH];
+        L::store(at, row);
+        for (int i = 0; i < L::WIDTH; i++) {
+            L::fill8(rgb[i] + at[i], px[i]);
+            if (WITH_DEPTH)
+                L::fill8(depth[i] + at[i], d);
+        }
+        row = L::add(row, L::and_(active, count));
+        const I go_on = L::and_(L::and_(active, c8), not_top);
+        h = L::select(L::as_mask(L::andnot(go_on, active), h), stop, h);
+        h = L::select(L::as_mask(go_on, h), h8, h);
+        completed |= L::movemask(complete);
+        active = go_on;
+        if (L::none(active))
+            return completed;
+    }
+}
