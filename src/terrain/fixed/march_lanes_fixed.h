@@ -1,25 +1,12 @@
-// Four adjacent columns of the fixed-point march stepped together in SSE2
-// lanes: 32-bit positions, heights and paint loops, exact where they fit.
+// The fixed-point march in lanes, written once over a lane type: 32-bit
+// positions, heights and paint loops, each lane the integer operations of
+// one column.
 #pragma once
-#include "march_fixed.h"
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-constexpr int LANES = 4;
-
-struct lane_group {
-    column_state m[LANES];
-    strip_out out[LANES];
-    bool complete[LANES];
-    uint32_t *rgb0[LANES];  // row 0 of each lane's strip column
-    // Lane k writes strip pixels from offset at on.
-    void aim(int k, size_t at)
-    {
-        rgb0[k] = strip_rgb + at;
-        out[k] = {rgb0[k]};
-    }
-};
+#include "band_steps_fixed.h"
+#include "column_march_fixed.h"
+#include "terrain/march/lane_group.h"
+#include "terrain/march/lanes.h"
+#include "terrain/march/paint_run.h"
 
 // The march's ray heights are 64-bit; in 32-bit lanes they are the same
 // numbers as long as every ray height and slope of the frame fits: at most
@@ -33,219 +20,111 @@ inline bool lanes_fit(int horizon)
     return eye + span * step < (int64_t(1) << 30);
 }
 
-#if defined(__SSE2__)
-
-inline __m128i select_epi32(__m128i mask, __m128i a, __m128i b)
+// Steps j0 to j1 - 1 of a group: plain sampling for BAND 0, else the band
+// of BAND levels. A lane whose top row is painted stops painting; the
+// others go on. Every pixel carries its step in the spare byte.
+template <class L, int BAND = 0>
+void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
 {
-    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
-}
-
-inline __m128i lane_mask(unsigned bits)
-{
-    const __m128i lane_bits = _mm_setr_epi32(1, 2, 4, 8);
-    return _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int(bits)), lane_bits), lane_bits);
-}
-
-// Band steps in lanes: the four corner heights of each lane blended in
-// float in the order of the column march, truncated as it truncates them.
-// Returns false where a lane's blend needs the clamp (never with heights of
-// a height map); the caller then takes that step lane by lane.
-inline bool band_heights(__m128i X, __m128i Y, int counter, const float *weights,
-                         const int32_t *heights, float w[4][LANES], int c[4][LANES],
-                         __m128i &cell_height)
-{
-    const int n = 1 << counter, last = n - 1;
-    const __m128i FRACTION = _mm_set1_epi32(int(ONE_CELL - 1));
-    const __m128i shift = _mm_cvtsi32_si128(23 - counter);
-    const __m128i ix = _mm_srl_epi32(_mm_and_si128(X, FRACTION), shift);
-    const __m128i iy = _mm_srl_epi32(_mm_and_si128(Y, FRACTION), shift);
-    alignas(16) int lx[LANES], ly[LANES];
-    _mm_store_si128(reinterpret_cast<__m128i *>(lx), ix);
-    _mm_store_si128(reinterpret_cast<__m128i *>(ly), iy);
-    for (int i = 0; i < LANES; i++) {
-        w[0][i] = weights[lx[i] * n + ly[i]];                      // w00
-        w[1][i] = weights[(last - lx[i]) * n + ly[i]];             // w10
-        w[2][i] = weights[(last - lx[i]) * n + last - ly[i]];      // w11
-        w[3][i] = weights[lx[i] * n + last - ly[i]];               // w01
-    }
-    const __m128i STEP = _mm_set1_epi32(int(ONE_CELL));
-    const __m128i X1 = _mm_add_epi32(X, STEP), Y1 = _mm_add_epi32(Y, STEP);
-    const __m128i x0 = _mm_srli_epi32(X, 23), x1 = _mm_srli_epi32(X1, 23);
-    const __m128i y0 = _mm_slli_epi32(_mm_srli_epi32(Y, 23), 9);
-    const __m128i y1 = _mm_slli_epi32(_mm_srli_epi32(Y1, 23), 9);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(c[0]), _mm_or_si128(y0, x0));  // c00
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(c[1]), _mm_or_si128(y0, x1));  // c10
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(c[2]), _mm_or_si128(y1, x1));  // c11
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(c[3]), _mm_or_si128(y1, x0));  // c01
-    auto corner = [&](int k) {
-        return _mm_cvtepi32_ps(_mm_setr_epi32(heights[c[k][0]], heights[c[k][1]],
-                                              heights[c[k][2]], heights[c[k][3]]));
-    };
-    auto weight = [&](int k) { return _mm_loadu_ps(w[k]); };
-    const __m128 h = _mm_add_ps(
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(corner(3), weight(3)), _mm_mul_ps(corner(2), weight(2))),
-                   _mm_mul_ps(corner(1), weight(1))),
-        _mm_mul_ps(corner(0), weight(0)));
-    const __m128 fits = _mm_and_ps(_mm_cmpgt_ps(h, _mm_set1_ps(-2147483520.0f)),
-                                   _mm_cmplt_ps(h, _mm_set1_ps(2147483520.0f)));
-    if (_mm_movemask_ps(fits) != 0xF)
-        return false;
-    cell_height = _mm_cvttps_epi32(h);
-    return true;
-}
-
-// The blended colour of lane i, as the column march blends it.
-template <int N>
-inline uint32_t band_colour(int i, const float w[4][N], const int c[4][N])
-{
-    const uint8_t *colours = march.colours;
-    const uint8_t k00 = colours[c[0][i]], k10 = colours[c[1][i]], k11 = colours[c[2][i]],
-                  k01 = colours[c[3][i]];
-    const float w00 = w[0][i], w10 = w[1][i], w11 = w[2][i], w01 = w[3][i];
-    const uint8_t r = blended_channel(palette_r[k01] * w01 + palette_r[k11] * w11 +
-                                      palette_r[k10] * w10 + palette_r[k00] * w00);
-    const uint8_t g = blended_channel(palette_g[k01] * w01 + palette_g[k11] * w11 +
-                                      palette_g[k10] * w10 + palette_g[k00] * w00);
-    const uint8_t b = blended_channel(palette_b[k01] * w01 + palette_b[k11] * w11 +
-                                      palette_b[k10] * w10 + palette_b[k00] * w00);
-    return pack_rgb(r, g, b);
-}
-
-// Steps j0 to j1 - 1 of the group: the near band to near_end, the middle
-// band to middle_end, plain sampling after; the same integer operations as
-// one column's, painting eight rows at a time for every lane that paints.
-inline void march_lanes(lane_group &g, int horizon, int j0, int near_end, int middle_end, int j1)
-{
+    typedef typename L::I I;
+    constexpr int W = L::WIDTH;
     const int32_t *heights = march.heights;
     const uint8_t *colours = march.colours;
-    const int rows = march.rows;
-    const int32_t hs = march.height_step;
-    alignas(16) uint32_t x[LANES], y[LANES], dx[LANES], dy[LANES];
-    alignas(16) int32_t h[LANES], slope[LANES], row[LANES];
-    uint32_t *rgb_base[LANES];
+    alignas(4 * W) int32_t x[W], y[W], dx[W], dy[W], h[W], slope[W], row[W];
+    uint32_t *rgb_base[W];
     unsigned live = 0;
-    for (int i = 0; i < LANES; i++) {
-        row[i] = rows - g.m[i].left;
+    for (int i = 0; i < W; i++) {
         rgb_base[i] = g.rgb0[i];
-        x[i] = g.m[i].x;
-        y[i] = g.m[i].y;
-        dx[i] = g.m[i].dx;
-        dy[i] = g.m[i].dy;
+        x[i] = int32_t(g.m[i].x);
+        y[i] = int32_t(g.m[i].y);
+        dx[i] = int32_t(g.m[i].dx);
+        dy[i] = int32_t(g.m[i].dy);
         h[i] = int32_t(g.m[i].ray_height);
         slope[i] = int32_t(g.m[i].ray_slope);
+        row[i] = g.m[i].row;
         if (!g.complete[i])
             live |= 1u << i;
     }
-    __m128i X = _mm_load_si128(reinterpret_cast<const __m128i *>(x));
-    __m128i Y = _mm_load_si128(reinterpret_cast<const __m128i *>(y));
-    __m128i H = _mm_load_si128(reinterpret_cast<const __m128i *>(h));
-    __m128i SL = _mm_load_si128(reinterpret_cast<const __m128i *>(slope));
-    const __m128i DX = _mm_load_si128(reinterpret_cast<const __m128i *>(dx));
-    const __m128i DY = _mm_load_si128(reinterpret_cast<const __m128i *>(dy));
-    __m128i ROW = _mm_load_si128(reinterpret_cast<const __m128i *>(row));
-    const __m128i ROWS = _mm_set1_epi32(rows), ONE = _mm_set1_epi32(1);
+    I X = L::load(x), Y = L::load(y), H = L::load(h), SL = L::load(slope), ROW = L::load(row);
+    const I DX = L::load(dx), DY = L::load(dy);
+    const I ROWS = L::iset(march.rows);
+    const I HORIZON = L::iset(horizon_row), HS = L::iset(march.height_step);
     for (int j = j0; j < j1 && live; j++) {
-        X = _mm_add_epi32(X, DX);
-        H = _mm_sub_epi32(H, SL);
-        Y = _mm_add_epi32(Y, DY);
-        alignas(16) int cell[LANES];
-        alignas(16) float bw[4][LANES];
-        alignas(16) int bc[4][LANES];
-        const int counter = j < near_end ? 3 : j < middle_end ? 2 : 0;
-        __m128i CH;
-        if (counter) {
-            if (!band_heights(X, Y, counter, counter == 3 ? march_weights_8 : march_weights_4,
-                              heights, bw, bc, CH)) {
-                alignas(16) int ch[LANES];
-                for (int i = 0; i < LANES; i++)
-                    ch[i] = blended_height(heights[bc[3][i]] * bw[3][i] + heights[bc[2][i]] * bw[2][i] +
-                                           heights[bc[1][i]] * bw[1][i] + heights[bc[0][i]] * bw[0][i]);
-                CH = _mm_load_si128(reinterpret_cast<const __m128i *>(ch));
-            }
+        X = L::add(X, DX);
+        H = L::sub(H, SL);
+        Y = L::add(Y, DY);
+        alignas(4 * W) int32_t cells[W];
+        band_corners<L> corners;
+        I CH;
+        if (BAND) {
+            CH = band_heights<L, BAND>(corners, X, Y);
         } else {
-            _mm_store_si128(reinterpret_cast<__m128i *>(cell),
-                            _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(Y, 23), 9), _mm_srli_epi32(X, 23)));
-            CH = _mm_setr_epi32(heights[cell[0]], heights[cell[1]], heights[cell[2]], heights[cell[3]]);
+            // The top 9 bits of each 9.23 position are the cell. Loads one
+            // by one: on the processors measured they beat a gather.
+            L::store(cells, L::or_(L::template slli<9>(L::template srli<23>(Y)), L::template srli<23>(X)));
+            CH = L::words_at(heights, cells);
         }
-        const unsigned paint =
-            unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(CH, H)))) & live;
+        const unsigned paint = L::movemask(L::less(H, CH)) & live;
         if (!paint)
             continue;
-        const int32_t sum = march_step_sums[j];
-        const __m128i SUM = _mm_set1_epi32(sum);
-        alignas(16) int px[LANES];
-        for (int i = 0; i < LANES; i++)
-            px[i] = !(paint >> i & 1) ? 0
-                    : int(with_step_code(counter ? band_colour(i, bw, bc)
-                                                 : march_palette[colours[cell[i]]],
-                                         j));
-        __m128i active = lane_mask(paint);
-        unsigned completed = 0;
-        for (;;) {
-            const __m128i H1 = _mm_add_epi32(H, SUM), H2 = _mm_add_epi32(H1, SUM),
-                          H3 = _mm_add_epi32(H2, SUM), H4 = _mm_add_epi32(H3, SUM),
-                          H5 = _mm_add_epi32(H4, SUM), H6 = _mm_add_epi32(H5, SUM),
-                          H7 = _mm_add_epi32(H6, SUM), H8 = _mm_add_epi32(H7, SUM);
-            const __m128i C1 = _mm_cmpgt_epi32(CH, H1), C2 = _mm_and_si128(C1, _mm_cmpgt_epi32(CH, H2)),
-                          C3 = _mm_and_si128(C2, _mm_cmpgt_epi32(CH, H3)),
-                          C4 = _mm_and_si128(C3, _mm_cmpgt_epi32(CH, H4)),
-                          C5 = _mm_and_si128(C4, _mm_cmpgt_epi32(CH, H5)),
-                          C6 = _mm_and_si128(C5, _mm_cmpgt_epi32(CH, H6)),
-                          C7 = _mm_and_si128(C6, _mm_cmpgt_epi32(CH, H7)),
-                          C8 = _mm_and_si128(C7, _mm_cmpgt_epi32(CH, H8));
-            __m128i first_stop = _mm_sub_epi32(ONE, C1);
-            first_stop = _mm_sub_epi32(first_stop, C2);
-            first_stop = _mm_sub_epi32(first_stop, C3);
-            first_stop = _mm_sub_epi32(first_stop, C4);
-            first_stop = _mm_sub_epi32(first_stop, C5);
-            first_stop = _mm_sub_epi32(first_stop, C6);
-            first_stop = _mm_sub_epi32(first_stop, C7);
-            const __m128i left = _mm_sub_epi32(ROWS, ROW);
-            const __m128i not_top = _mm_cmpgt_epi32(left, first_stop);
-            const __m128i complete = _mm_andnot_si128(not_top, active);
-            const __m128i count =
-                select_epi32(not_top, first_stop, left);
-            alignas(16) int at[LANES];
-            _mm_store_si128(reinterpret_cast<__m128i *>(at), ROW);
-            for (int i = 0; i < LANES; i++) {
-                const __m128i c = _mm_set1_epi32(px[i]);
-                uint32_t *q = rgb_base[i] + at[i];
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(q), c);
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(q + 4), c);
-            }
-            ROW = _mm_add_epi32(ROW, _mm_and_si128(active, count));
-            __m128i stop = H1;
-            stop = select_epi32(C1, H2, stop);
-            stop = select_epi32(C2, H3, stop);
-            stop = select_epi32(C3, H4, stop);
-            stop = select_epi32(C4, H5, stop);
-            stop = select_epi32(C5, H6, stop);
-            stop = select_epi32(C6, H7, stop);
-            stop = select_epi32(C7, H8, stop);
-            const __m128i go_on = _mm_and_si128(_mm_and_si128(active, C8), not_top);
-            H = select_epi32(_mm_andnot_si128(go_on, active), stop, H);
-            H = select_epi32(go_on, H8, H);
-            completed |= unsigned(_mm_movemask_ps(_mm_castsi128_ps(complete)));
-            active = go_on;
-            if (!_mm_movemask_ps(_mm_castsi128_ps(active)))
-                break;
+        alignas(4 * W) int32_t px[W];
+        if (BAND)
+            band_colours<L>(corners, j, px);
+        else
+            for (int i = 0; i < W; i++)
+                px[i] = int32_t(with_step_code(march_palette[colours[cells[i]]], j));
+        float *const *no_depth = nullptr;
+        const unsigned completed = paint_run<L, false>(H, CH, L::iset(march_step_sums[j]), ROW, ROWS,
+                                                       paint, px, rgb_base, no_depth, L::fset(0.0f));
+        if (completed) {
+            live &= ~completed;
+            for (int i = 0; i < W; i++)
+                if (completed >> i & 1)
+                    g.complete[i] = true;
         }
-        live &= ~completed;
-        _mm_store_si128(reinterpret_cast<__m128i *>(row), ROW);
         // A row's slope: horizon x height_step less one height_step per
-        // row below it, exact in integers.
-        // Straight into the register: four scalar stores read back as one
-        // vector would wait for the stores to retire.
-        auto slope_of = [&](int i) { return int32_t((int64_t(horizon) - row[i]) * hs); };
-        SL = _mm_setr_epi32(slope_of(0), slope_of(1), slope_of(2), slope_of(3));
-        for (int i = 0; i < LANES; i++)
-            if (completed >> i & 1)
-                g.complete[i] = true;
+        // row below it. The low 32 bits of that product are those of the
+        // wrapping 32-bit one, so it stays in the register.
+        SL = L::mullo(L::sub(HORIZON, ROW), HS);
     }
-    _mm_store_si128(reinterpret_cast<__m128i *>(row), ROW);
-    for (int i = 0; i < LANES; i++) {
-        g.m[i].left = rows - row[i];
-        g.out[i].rgb = rgb_base[i] + row[i];
+    L::store(x, X);
+    L::store(y, Y);
+    L::store(h, H);
+    L::store(slope, SL);
+    L::store(row, ROW);
+    for (int i = 0; i < W; i++) {
+        g.m[i].x = map_pos_t(x[i]);
+        g.m[i].y = map_pos_t(y[i]);
+        g.m[i].ray_height = h[i];
+        g.m[i].ray_slope = slope[i];
+        g.m[i].row = row[i];
     }
 }
-#endif
+
+// Every strip of the frame in groups of W columns, the ray steps added once
+// per column: each group through its bands and its plain steps together,
+// then the strip moved into the frame.
+template <class L, bool WITH_DEPTH, bool BANDS>
+void march_strips()
+{
+    constexpr int W = L::WIDTH;
+    const int j0 = BANDS ? march.middle_end : 0;
+    const int j1 = BANDS ? march.end : march.plain_end;
+    ray_step_t dx = first_ray_dx;
+    ray_step_t dy = first_ray_dy;
+    for (int c0 = 0; c0 < view_width; c0 += STRIP_COLUMNS) {
+        const int n = view_width - c0 < STRIP_COLUMNS ? view_width - c0 : STRIP_COLUMNS;
+        for (int i0 = 0; i0 < n; i0 += W) {
+            lane_group<column_state, W> g;
+            start_lane_group<lane_group<column_state, W>, W>(g, i0, n, dx, dy);
+            if (BANDS) {
+                march_lanes<L, 8>(g, 0, march.near_end);
+                march_lanes<L, 4>(g, march.near_end, march.middle_end);
+            }
+            march_lanes<L>(g, j0, j1);
+            for (int k = 0; k < W && i0 + k < n; k++)
+                strip_rows[i0 + k] = g.complete[k] ? march.rows : g.m[k].row;
+        }
+        flush_strip(c0, n, WITH_DEPTH);
+    }
+}

@@ -3,7 +3,6 @@
 #include "../column_frame.h"
 #include "march_lanes_fixed.h"
 #include "../frame.h"
-#include "../lane_start.h"
 #include "terrain/march/dispatch.h"
 #include <cstring>
 
@@ -53,30 +52,6 @@ void prepare_steps()
     march.end = j;
     last_steps = key;
     steps_known = true;
-}
-
-// Each group of LANES columns through the whole march together.
-template <bool WITH_DEPTH, bool BANDS>
-void render_strips()
-{
-    ray_step_t dx = first_ray_dx;
-    ray_step_t dy = first_ray_dy;
-    for (int c0 = 0; c0 < view_width; c0 += STRIP_COLUMNS) {
-        const int n = view_width - c0 < STRIP_COLUMNS ? view_width - c0 : STRIP_COLUMNS;
-        for (int i0 = 0; i0 < n; i0 += LANES) {
-            lane_group g;
-            start_lane_groups<LANES>(&g, 1, i0, n, dx, dy);
-            // The bands in lanes too: steps 0 to near_end - 1 and on to
-            // middle_end - 1, then plain sampling to the march's end.
-            if (BANDS)
-                march_lanes(g, horizon_row, 0, march.near_end, march.middle_end, march.end);
-            else
-                march_lanes(g, horizon_row, 0, 0, 0, march.plain_end);
-            for (int k = 0; k < LANES && i0 + k < n; k++)
-                strip_rows[i0 + k] = g.complete[k] ? march.rows : march.rows - g.m[k].left;
-        }
-        flush_strip(c0, n, WITH_DEPTH);
-    }
 }
 
 }  // namespace
@@ -141,7 +116,7 @@ void render_terrain(bool with_depth, bool bilinear)
         return;
     }
     if (with_depth)
-        bilinear ? render_strips<true, true>() : render_strips<true, false>();
+        bilinear ? march_strips<sse2_lanes, true, true>() : march_strips<sse2_lanes, true, false>();
     else
-        bilinear ? render_strips<false, true>() : render_strips<false, false>();
+        bilinear ? march_strips<sse2_lanes, false, true>() : march_strips<sse2_lanes, false, false>();
 }

@@ -37,6 +37,7 @@ struct sse2_lanes {
     LANE_OP F add(F a, F b) { return _mm_add_ps(a, b); }
     LANE_OP F sub(F a, F b) { return _mm_sub_ps(a, b); }
     LANE_OP F mul(F a, F b) { return _mm_mul_ps(a, b); }
+    LANE_OP F min(F a, F b) { return _mm_min_ps(a, b); }
     LANE_OP I add(I a, I b) { return _mm_add_epi32(a, b); }
     LANE_OP I sub(I a, I b) { return _mm_sub_epi32(a, b); }
     // The low 32 bits of each product (SSE2 has only the 64-bit products of
@@ -105,6 +106,15 @@ struct sse2_lanes {
         store(i, index);
         return words_at(t, i);
     }
+    // The 32-bit word from 16-bit entry i on: entries i and i + 1.
+    LANE_OP I pairs_at(const uint16_t *t, I index)
+    {
+        alignas(16) int32_t i[4], w[4];
+        store(i, index);
+        for (int k = 0; k < 4; k++)
+            w[k] = int32_t(uint32_t(t[i[k]]) | uint32_t(t[i[k] + 1]) << 16);
+        return load(w);
+    }
     LANE_OP F floats_at(const float *t, const int32_t *i) { return _mm_setr_ps(t[i[0]], t[i[1]], t[i[2]], t[i[3]]); }
     // Four-float records at each lane's index, turned: float k of every
     // lane's record in out[k].
@@ -158,6 +168,7 @@ struct avx2_lanes {
     AVX2_OP F add(F a, F b) { return _mm256_add_ps(a, b); }
     AVX2_OP F sub(F a, F b) { return _mm256_sub_ps(a, b); }
     AVX2_OP F mul(F a, F b) { return _mm256_mul_ps(a, b); }
+    AVX2_OP F min(F a, F b) { return _mm256_min_ps(a, b); }
     AVX2_OP I add(I a, I b) { return _mm256_add_epi32(a, b); }
     AVX2_OP I sub(I a, I b) { return _mm256_sub_epi32(a, b); }
     AVX2_OP I mullo(I a, I b) { return _mm256_mullo_epi32(a, b); }
@@ -226,6 +237,10 @@ struct avx2_lanes {
         return _mm256_setr_epi32(t[i[0]], t[i[1]], t[i[2]], t[i[3]], t[i[4]], t[i[5]], t[i[6]], t[i[7]]);
     }
     AVX2_OP I words_at(const int32_t *t, I index) { return _mm256_i32gather_epi32(reinterpret_cast<const int *>(t), index, 4); }
+    AVX2_OP I pairs_at(const uint16_t *t, I index)
+    {
+        return _mm256_i32gather_epi32(reinterpret_cast<const int *>(t), index, 2);
+    }
     AVX2_OP F floats_at(const float *t, const int32_t *i)
     {
         return _mm256_setr_ps(t[i[0]], t[i[1]], t[i[2]], t[i[3]], t[i[4]], t[i[5]], t[i[6]], t[i[7]]);

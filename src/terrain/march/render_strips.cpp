@@ -3,7 +3,7 @@
 #include "column_frame.h"
 #include "frame.h"
 #include "terrain/march/dispatch.h"
-#include "terrain/march/march_float.h"
+#include "terrain/march/march_lanes.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>

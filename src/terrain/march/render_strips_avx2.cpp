@@ -1,7 +1,7 @@
 // The float program's frame in eight AVX2 lanes: built for AVX2 and reached
 // only through march_table, which the processor check fills.
 #include "terrain/march/dispatch.h"
-#include "terrain/march/march_float.h"
+#include "terrain/march/march_lanes.h"
 
 namespace {
 

@@ -86,7 +86,7 @@ struct column_state {
     map_pos_t x, y;
     uint32_t dx, dy;
     int64_t ray_height, ray_slope;
-    int left;  // rows not yet painted
+    int row;  // lowest row not yet painted
 };
 
 inline void start_column(column_state &m, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
@@ -97,7 +97,7 @@ inline void start_column(column_state &m, int horizon, ray_step_t ray_dx, ray_st
     m.dy = uint32_t(ray_dy);
     m.ray_height = march.eye_height_fixed;
     m.ray_slope = int64_t(horizon) * march.height_step;
-    m.left = march.rows;
+    m.row = 0;
 }
 
 template <bool WITH_DEPTH, class OUT>
@@ -116,7 +116,7 @@ inline bool paint_rows(column_state &m, OUT &out, int32_t cell_height, int32_t s
     do {
         m.ray_slope -= hs;
         out.template put<WITH_DEPTH>(px, j);
-        if (--m.left == 0)
+        if (++m.row == march.rows)
             return true;
         out.up();
         m.ray_height += step_sum;
@@ -205,7 +205,7 @@ inline int march_plain_column(OUT out, int horizon, ray_step_t ray_dx, ray_step_
     column_state m;
     start_column(m, horizon, ray_dx, ray_dy);
     march_plain_steps<WITH_DEPTH>(m, out, 0, march.plain_end);
-    return march.rows - m.left;
+    return m.row;
 }
 
 // N = 8 near the eye (counter 3), then 4 (counter 2), then plain sampling.
@@ -217,7 +217,7 @@ inline int march_banded_column(OUT out, int horizon, ray_step_t ray_dx, ray_step
     if (!march_band_steps<WITH_DEPTH>(m, out, 0, march.near_end, 3, march_weights_8) &&
         !march_band_steps<WITH_DEPTH>(m, out, march.near_end, march.middle_end, 2, march_weights_4))
         march_plain_steps<WITH_DEPTH>(m, out, march.middle_end, march.end);
-    return march.rows - m.left;
+    return m.row;
 }
 
 // The column's state in locals for the loops (a caller's state may live in

@@ -2,26 +2,11 @@
 // lane one column, its float operations those of the column renderers.
 #pragma once
 #include "column_march.h"
-#include "lane_start.h"
 #include "terrain/march/band_steps.h"
+#include "terrain/march/lane_group.h"
 #include "terrain/march/lanes.h"
 #include "terrain/march/paint_run.h"
 #include "terrain/march/wrap_lanes.h"
-
-// Columns of one group of W lanes as their bands (or their start) left them.
-template <int W>
-struct lane_group {
-    column_state m[W];
-    bool complete[W];
-    uint32_t *rgb0[W];  // row 0 of each lane's strip column
-    float *depth0[W];
-    // Lane k writes strip pixels from offset at on.
-    void aim(int k, size_t at)
-    {
-        rgb0[k] = strip_rgb + at;
-        depth0[k] = strip_depth + at;
-    }
-};
 
 // Steps j0 to j1 - 1 of a group: plain sampling for BAND 0, else the band
 // of BAND levels. A lane whose top row is painted stops painting; the
@@ -30,7 +15,7 @@ struct lane_group {
 // within 2^30 of zero and the map's sizes are below 2^29. WITH_DEPTH: the
 // march writes the depth strip.
 template <class L, bool WITH_DEPTH, bool BY_MASK, bool CHECKED, int BAND = 0>
-void march_lanes(lane_group<L::WIDTH> &g, int j0, int j1)
+void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
 {
     typedef typename L::F F;
     typedef typename L::I I;
@@ -171,8 +156,8 @@ void march_strips()
     for (int c0 = 0; c0 < view_width; c0 += STRIP_COLUMNS) {
         const int n = view_width - c0 < STRIP_COLUMNS ? view_width - c0 : STRIP_COLUMNS;
         for (int i0 = 0; i0 < n; i0 += W) {
-            lane_group<W> g;
-            start_lane_groups<W>(&g, 1, i0, n, dx, dy);
+            lane_group<column_state, W> g;
+            start_lane_group<lane_group<column_state, W>, W>(g, i0, n, dx, dy);
             if (BANDS) {
                 march_lanes<L, STRIP_DEPTHS, BY_MASK, CHECKED, 8>(g, 0, march.near_end);
                 march_lanes<L, STRIP_DEPTHS, BY_MASK, CHECKED, 4>(g, march.near_end,

@@ -1,0 +1,48 @@
+// A group of adjacent columns marched in lanes, the same in both programs:
+// their column states, where each writes its strip column, and their start.
+#pragma once
+#include "column_strip.h"
+#include "shell/shell.h"
+#include "shell/view_types.h"
+#include <cstddef>
+
+// Columns of one group of W lanes as their bands (or their start) left
+// them; column_state is the program's own (column_march.h, or
+// fixed/column_march_fixed.h), row the rows painted from row 0 up.
+template <class STATE, int W>
+struct lane_group {
+    STATE m[W];
+    bool complete[W];
+    uint32_t *rgb0[W];  // row 0 of each lane's strip column
+    float *depth0[W];   // null where no depth strip is kept
+    // Lane k writes strip pixels from offset at on.
+    void aim(int k, size_t at)
+    {
+        rgb0[k] = strip_rgb + at;
+        depth0[k] = strip_depth ? strip_depth + at : nullptr;
+    }
+};
+
+// Internal to each translation unit: the eight-lane ones are built for AVX2,
+// and one copy shared with the others could run AVX2 code on any processor.
+namespace {
+
+// One group from strip column i0 on, each lane at its ray, the ray steps
+// added once per column. Lanes past the strip's n columns mark themselves
+// complete and write the scratch column.
+template <class GROUP, int W>
+void start_lane_group(GROUP &g, int i0, int n, ray_step_t &dx, ray_step_t &dy)
+{
+    for (int lane = 0; lane < W; lane++) {
+        const int i = i0 + lane < n ? i0 + lane : strip_width;
+        g.aim(lane, size_t(i) * strip_stride);
+        start_column(g.m[lane], horizon_row, dx, dy);
+        g.complete[lane] = i0 + lane >= n;
+        if (g.complete[lane])
+            continue;
+        dx = add_ray_step(dx, column_ray_ddx);
+        dy = add_ray_step(dy, column_ray_ddy);
+    }
+}
+
+}  // namespace
