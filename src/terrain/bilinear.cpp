@@ -1,7 +1,8 @@
-// The float program's near field: bilinear_setup and its blends, and the
-// banded column renderers, whose band steps (column_march.h) follow them.
+// The float program's near field: bilinear_setup and its blends, the same
+// for the lanes beyond int range, and the banded column renderers.
 #include "bilinear.h"
 #include "column_march.h"
+#include "terrain/march/march_frame.h"
 #include <cmath>
 
 int bilinear_size = 8;
@@ -93,24 +94,15 @@ void band_sample_exact(float x, float y, int n, const float *weights, int cells[
     cells[3] = map_index(x, y1);
 }
 
-template <bool WITH_DEPTH>
-static void render_banded(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
-{
-    if (view_height <= 0)
-        return;
-    prepare_march();
-    if (march.wrap_by_mask)
-        march_banded_column<WITH_DEPTH, true>(frame_column(c), horizon, ray_dx, ray_dy);
-    else
-        march_banded_column<WITH_DEPTH, false>(frame_column(c), horizon, ray_dx, ray_dy);
-}
-
+// The weight tables come with the view size: without them there is no band.
 void render_column_bilinear(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
 {
-    render_banded<false>(c, horizon, ray_dx, ray_dy);
+    if (view_height > 0 && weight_table_8 && weight_table_4)
+        march_banded_column<false>(frame_column(c), horizon, ray_dx, ray_dy);
 }
 
 void render_column_bilinear_depth(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
 {
-    render_banded<true>(c, horizon, ray_dx, ray_dy);
+    if (view_height > 0 && weight_table_8 && weight_table_4)
+        march_banded_column<true>(frame_column(c), horizon, ray_dx, ray_dy);
 }

@@ -63,23 +63,6 @@ inline uint32_t pack_rgb(uint8_t r, uint8_t g, uint8_t b)
     return v;
 }
 
-// The palette packed one colour a word, refreshed when the palette tables
-// have changed since the last frame.
-extern uint32_t march_palette[256];
-// The same channels as floats, red, green, blue: the bands' blends in lanes
-// gather them.
-extern float march_palette_channels[3][256];
-void prepare_palette();
-// An n x n weight table as one row-major block (zeros while it is not built).
-void copy_weights(float *to, float **table, int n);
-// For each level p x n + q of such a block, the weights of the four corners
-// of a band step, w00, w10, w01, w11: T[p][q], T[n-1-p][q], T[p][n-1-q],
-// T[n-1-p][n-1-q].
-void copy_weight_quads(float (*to)[4], const float *weights, int n);
-// Those of the two tables, loaded one record a lane by the eight-lane bands.
-alignas(16) extern float march_weight_quads_8[64][4];
-alignas(16) extern float march_weight_quads_4[16][4];
-
 // Takes the place of prefill_frame for a frame drawn through the strip: the
 // sky rows the pre-fill would copy are written by flush_strip instead, each
 // frame pixel once. Where the pre-fill's blocks are not whole rows of the

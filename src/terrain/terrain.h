@@ -24,6 +24,9 @@ int map_index(map_pos_t x, map_pos_t y);
 // View constants and derived values.
 constexpr float FAR_DISTANCE = 256.0f;
 constexpr int HALF_FOV_UNITS = 341;
+// Half the field of view, 30 degrees, as the radians whose tangent is
+// fov_tangent.
+constexpr double HALF_FOV_RADIANS = 0.5235987756666667;
 extern float fov_tangent;
 extern float sine_step;
 extern sin_entry_t sin_table[4096];
@@ -48,6 +51,9 @@ void build_sin_table();
 void update_heading();
 void set_detail(int n);  // float program only
 void update_horizon();
+// The frame renderer's step sums and band ends, from height_step,
+// march_limit, detail and band_limits: run where those are set.
+void build_step_sums();
 
 // Frame images: rows bottom-up, unpadded.
 extern uint8_t *frame_rgb;

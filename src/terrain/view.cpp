@@ -84,7 +84,7 @@ void view_resize()
     set_viewport();
 
     sine_step = float(2.0 * M_PI / 4096.0);
-    fov_tangent = float(std::tan(0.5235987756666667));
+    fov_tangent = float(std::tan(HALF_FOV_RADIANS));
 
     double reciprocal = 1 / (detail * row_scale());
     height_step = float(reciprocal);
@@ -102,6 +102,7 @@ void view_resize()
     build_sky();
     set_band_limits(march_limit);
     build_weight_tables();
+    build_step_sums();
 }
 
 // The second half is the first half negated, not evaluated afresh, so entry
@@ -143,6 +144,7 @@ void set_detail(int n)
     set_edge_ray_scale();
     set_column_step_scale();
     update_ray_increments();
+    build_step_sums();
 }
 
 void update_horizon()

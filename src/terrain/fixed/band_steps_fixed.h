@@ -3,6 +3,9 @@
 // blended colour, each lane exactly as the column march takes them.
 #pragma once
 #include "column_march_fixed.h"
+#include "march_frame_fixed.h"
+#include "saturate.h"
+#include "weights.h"
 #include "terrain/march/lanes.h"
 
 // The corners and weights of a band step in each lane. Paired: the
@@ -18,7 +21,7 @@ struct band_corners {
 };
 
 // The blend in the column march's order, c01, c11, c10, c00, truncated as
-// blended_height truncates it: in lanes where every blend fits, else lane
+// bilinear_height truncates it: in lanes where every blend fits, else lane
 // by lane with its clamp (never so with heights of a height map).
 template <class L>
 [[gnu::always_inline]] inline typename L::I
@@ -28,14 +31,14 @@ blend_heights(const band_corners<L> &b, typename L::F h00, typename L::F h10, ty
     typedef typename L::F F;
     const F h = L::add(L::add(L::add(L::mul(h01, b.w01), L::mul(h11, b.w11)), L::mul(h10, b.w10)),
                        L::mul(h00, b.w00));
-    const F fits = L::and_(L::less(L::fset(-2147483520.0f), h), L::less(h, L::fset(2147483520.0f)));
+    const F fits = L::and_(L::less(L::fset(-FLOAT_BELOW_2_31), h), L::less(h, L::fset(FLOAT_BELOW_2_31)));
     if (L::movemask(fits) == L::ALL)
         return L::truncate(h);
     alignas(4 * L::WIDTH) float v[L::WIDTH];
     alignas(4 * L::WIDTH) int32_t out[L::WIDTH];
     L::store(v, h);
     for (int i = 0; i < L::WIDTH; i++)
-        out[i] = blended_height(v[i]);
+        out[i] = saturate_float_int32(v[i]);
     return L::load(out);
 }
 

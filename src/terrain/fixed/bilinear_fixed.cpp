@@ -1,7 +1,8 @@
 // Fixed-point near field: bilinear_setup and its blends, and the banded
-// column renderers, whose band steps (march_fixed.h) follow them.
-#include "../bilinear.h"
+// column renderers (column_march_fixed.h).
+#include "bilinear.h"
 #include "column_march_fixed.h"
+#include "saturate.h"
 
 int bilinear_size;
 float **bilinear_table;
@@ -48,11 +49,7 @@ int bilinear_height()
 {
     const float h = height_map[bilinear_c01] * bilinear_w01 + height_map[bilinear_c11] * bilinear_w11 +
                     height_map[bilinear_c10] * bilinear_w10 + height_map[bilinear_c00] * bilinear_w00;
-    if (!(h > -2147483520.0f))
-        return h != h ? 0 : INT32_MIN;
-    if (h >= 2147483520.0f)
-        return INT32_MAX;
-    return int32_t(h);
+    return saturate_float_int32(h);
 }
 
 static uint8_t blend(const uint8_t *component)
@@ -71,21 +68,15 @@ void bilinear_color(uint8_t *r, uint8_t *g, uint8_t *b)
     *b = blend(palette_b);
 }
 
-template <bool WITH_DEPTH>
-static void render_banded(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
-{
-    if (!frame_rgb || !weight_table_8 || !weight_table_4)
-        return;
-    prepare_march();
-    march_banded_column<WITH_DEPTH>(frame_column(c), horizon, ray_dx, ray_dy);
-}
-
+// The weight tables come with the view size: without them there is no band.
 void render_column_bilinear(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
 {
-    render_banded<false>(c, horizon, ray_dx, ray_dy);
+    if (frame_rgb && weight_table_8 && weight_table_4)
+        march_banded_column<false>(frame_column(c), horizon, ray_dx, ray_dy);
 }
 
 void render_column_bilinear_depth(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
 {
-    render_banded<true>(c, horizon, ray_dx, ray_dy);
+    if (frame_rgb && weight_table_8 && weight_table_4)
+        march_banded_column<true>(frame_column(c), horizon, ray_dx, ray_dy);
 }

@@ -4,6 +4,8 @@
 #pragma once
 #include "band_steps_fixed.h"
 #include "column_march_fixed.h"
+#include "march_frame_fixed.h"
+#include "weights.h"
 #include "terrain/march/lane_group.h"
 #include "terrain/march/lanes.h"
 #include "terrain/march/paint_run.h"

@@ -1,60 +1,42 @@
 // The fixed-point frame renderer: the shared march values once per frame,
 // then every column marched into the strip and moved into the frame.
-#include "../column_frame.h"
+#include "column_frame.h"
+#include "frame.h"
 #include "march_lanes_fixed.h"
-#include "../frame.h"
+#include "weights.h"
 #include "terrain/march/dispatch.h"
-#include <cstring>
 
 march_frame march;
-int32_t march_step_sums[MARCH_STEPS];
-float march_weights_8[64];
-float march_weights_4[16];
+int32_t march_step_sums[256];
 uint16_t march_cell_pairs[512 * 512];
 bool march_pairs_ready = false;
 
-namespace {
+static int32_t sum_before(int j) { return j == 0 ? 0 : march_step_sums[j - 1]; }
 
-struct step_key {
-    int32_t height_step, march_limit, limits[2];
-    bool operator==(const step_key &o) const { return std::memcmp(this, &o, sizeof o) == 0; }
-};
-step_key last_steps;
-bool steps_known = false;
-
-int32_t sum_before(int j) { return j == 0 ? 0 : march_step_sums[j - 1]; }
-
-void prepare_steps()
+void build_step_sums()
 {
-    const step_key key{height_step, march_limit, {band_limits[0], band_limits[1]}};
-    if (steps_known && key == last_steps)
-        return;
     // Wrapping adds, as the march's own int32 sum would be if it could
     // overflow (the view set-up keeps 256 height steps within range).
     uint32_t sum = 0;
-    for (int j = 0; j < MARCH_STEPS; j++) {
+    for (int j = 0; j < 256; j++) {
         sum += uint32_t(height_step);
         march_step_sums[j] = int32_t(sum);
     }
     int j = 0;
-    while (j < MARCH_STEPS && sum_before(j) < march_limit)
+    while (j < 256 && sum_before(j) < march_limit)
         j++;
     march.plain_end = j;
     j = 0;
-    while (j < MARCH_STEPS && band_limits[0] > sum_before(j))
+    while (j < 256 && band_limits[0] > sum_before(j))
         j++;
     march.near_end = j;
-    while (j < MARCH_STEPS && band_limits[1] > sum_before(j))
+    while (j < 256 && band_limits[1] > sum_before(j))
         j++;
     march.middle_end = j;
-    while (j < MARCH_STEPS && sum_before(j) < march_limit)
+    while (j < 256 && sum_before(j) < march_limit)
         j++;
     march.end = j;
-    last_steps = key;
-    steps_known = true;
 }
-
-}  // namespace
 
 // Only at load: the march reads the pairs without asking whether the maps
 // changed since.
@@ -70,6 +52,8 @@ void build_cell_pairs()
     march_pairs_ready = true;
 }
 
+// Copies of the view state and the maps, and the packed palette (written
+// outside the terrain too): made afresh every frame rather than compared.
 void prepare_march()
 {
     march.rows = view_height;
@@ -80,12 +64,7 @@ void prepare_march()
     march.depths = depth_table;
     march.heights = height_map;
     march.colours = color_map;
-    prepare_steps();
-    prepare_palette();
-    copy_weights(march_weights_8, weight_table_8, 8);
-    copy_weights(march_weights_4, weight_table_4, 4);
-    copy_weight_quads(march_weight_quads_8, march_weights_8, 8);
-    copy_weight_quads(march_weight_quads_4, march_weights_4, 4);
+    pack_palette();
 }
 
 void render_terrain(bool with_depth, bool bilinear)

@@ -8,6 +8,7 @@
 #include "../frame.h"
 #include "../projection.h"
 #include "../weights.h"
+#include "saturate.h"
 
 float fov_tangent;
 float sine_step;
@@ -35,23 +36,6 @@ constexpr int32_t EYE_HEIGHT_LIMIT = 32767;
 
 float *depth_table = depth_storage;
 
-// Truncation toward zero of a value clamped into [low, high]; not a number
-// gives 0. Degenerate scales and sizes reach here as huge or infinite values.
-static int32_t truncate_clamped(double value, int32_t low, int32_t high)
-{
-    if (value != value)
-        return 0;
-    if (value <= double(low))
-        return low;
-    if (value >= double(high))
-        return high;
-    return int32_t(value);
-}
-
-static int32_t truncate_to_int(double value)
-{
-    return truncate_clamped(value, INT32_MIN, INT32_MAX);
-}
 
 static void set_eye_height_fixed()
 {
@@ -73,15 +57,15 @@ void view_resize()
     allocate_frame_images();
     set_viewport();
     sine_step = float(6.283185307179586 / 4096.0);
-    fov_tangent = float(std::tan(0.5235987756666667));
+    fov_tangent = float(std::tan(HALF_FOV_RADIANS));
 
     const double rows_per_unit = view_width * 0.5 / fov_tangent * height_scale;
-    height_step = truncate_clamped(65536.0 / rows_per_unit, -HEIGHT_STEP_LIMIT, HEIGHT_STEP_LIMIT);
+    height_step = saturate_int32(65536.0 / rows_per_unit, -HEIGHT_STEP_LIMIT, HEIGHT_STEP_LIMIT);
     march_limit = height_step * 256;
 
-    horizon_row = horizon_target = truncate_to_int(view_height / 2 + view_width * 40 * 0.003125);
+    horizon_row = horizon_target = saturate_int32(view_height / 2 + view_width * 40 * 0.003125);
 
-    edge_ray_scale = truncate_to_int(128.0 / std::cos(double(HALF_FOV_UNITS * sine_step)));
+    edge_ray_scale = saturate_int32(128.0 / std::cos(double(HALF_FOV_UNITS * sine_step)));
     column_step_scale = float(fov_tangent / float(view_width) * 256.0);
 
     fill_depth_clear();
@@ -97,6 +81,7 @@ void view_resize()
     build_sky();
     set_band_limits(double(march_limit));
     build_weight_tables();
+    build_step_sums();
 }
 
 // The product is formed in single precision and widened for the double
@@ -104,7 +89,7 @@ void view_resize()
 void build_sin_table()
 {
     for (int i = 0; i < 2048; i++)
-        sin_table[i] = truncate_to_int(std::sin(double(float(i) * sine_step)) * 65536.0);
+        sin_table[i] = saturate_int32(std::sin(double(float(i) * sine_step)) * 65536.0);
     for (int i = 2048; i < 4096; i++)
         sin_table[i] = -sin_table[i - 2048];
 }
@@ -123,8 +108,8 @@ void update_heading()
     dir_y = sine_at(h);
     first_ray_dx = edge_ray_scale * sine_at(h + HALF_FOV_UNITS + 1024u);
     first_ray_dy = edge_ray_scale * sine_at(h + HALF_FOV_UNITS);
-    column_ray_ddx = truncate_to_int(float(dir_y) * column_step_scale);
-    column_ray_ddy = truncate_to_int(float(-dir_x) * column_step_scale);
+    column_ray_ddx = saturate_int32(float(dir_y) * column_step_scale);
+    column_ray_ddy = saturate_int32(float(-dir_x) * column_step_scale);
 }
 
 // Division by 4096 rounding toward minus infinity, written without shifting

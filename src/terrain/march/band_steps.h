@@ -3,6 +3,8 @@
 // blended colour, each lane exactly as bilinear_setup and its blends take it.
 #pragma once
 #include "column_march.h"
+#include "weights.h"
+#include "terrain/march/march_frame.h"
 #include "terrain/march/lanes.h"
 #include "terrain/march/wrap_lanes.h"
 

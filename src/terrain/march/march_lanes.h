@@ -2,6 +2,8 @@
 // lane one column, its float operations those of the column renderers.
 #pragma once
 #include "column_march.h"
+#include "weights.h"
+#include "terrain/march/march_frame.h"
 #include "terrain/march/band_steps.h"
 #include "terrain/march/lane_group.h"
 #include "terrain/march/lanes.h"

@@ -2,6 +2,7 @@
 // frame, then every column marched into the strip and moved into the frame.
 #include "column_frame.h"
 #include "frame.h"
+#include "weights.h"
 #include "terrain/march/dispatch.h"
 #include "terrain/march/march_lanes.h"
 #include <algorithm>
@@ -12,29 +13,23 @@
 march_frame march;
 float *march_step_sums = nullptr;
 const float *march_slopes = nullptr;
-float march_weights_8[64];
-float march_weights_4[16];
 
 namespace {
 
-// What the step sums and the band ends were last computed from.
-struct step_key {
-    int detail;
-    float height_step, march_limit;
-    int32_t limits[2];
-    bool operator==(const step_key &o) const { return std::memcmp(this, &o, sizeof o) == 0; }
-};
-step_key last_steps;
-bool steps_known = false;
 // Densities 1 to 9 fit the fixed table; any other (never set by the keys)
 // gets storage of its own.
 float step_sum_table[256 * 9];
 std::vector<float> step_sums_other;
-float *step_sums = step_sum_table;
 
-int last_map_w = -1, last_map_h = -1;
-
-bool is_power_of_two(int n) { return n > 0 && (n & (n - 1)) == 0; }
+// First step, from j on, at which the march loop's test fails: step_sum
+// before step j is below the limit and j below the step count.
+template <typename LIMIT>
+int steps_while_below(int j, LIMIT limit, int steps)
+{
+    while (j < steps && (j == 0 ? 0.0f : march_step_sums[j - 1]) < limit)
+        j++;
+    return j;
+}
 
 // Lemire's constant: 2^64 / size rounded up (0 for size 1, whose remainder
 // is always 0).
@@ -43,61 +38,7 @@ uint64_t remainder_magic(int size)
     return size > 0 ? UINT64_MAX / uint64_t(size) + 1 : 0;
 }
 
-// First step, from j on, at which the march loop's test fails: step_sum
-// before step j is below the limit and j below the step count.
-template <typename LIMIT>
-int steps_while_below(int j, LIMIT limit, int steps)
-{
-    while (j < steps && (j == 0 ? 0.0f : step_sums[j - 1]) < limit)
-        j++;
-    return j;
-}
-
-void prepare_steps()
-{
-    step_key key;
-    std::memset(&key, 0, sizeof key);
-    key.detail = detail;
-    key.height_step = height_step;
-    key.march_limit = march_limit;
-    key.limits[0] = band_limits[0];
-    key.limits[1] = band_limits[1];
-    if (steps_known && key == last_steps)
-        return;
-    const int steps = detail > 0 ? 256 * detail : 0;
-    step_sums = step_sum_table;
-    if (size_t(steps) > sizeof step_sum_table / sizeof step_sum_table[0]) {
-        step_sums_other.resize(size_t(steps));
-        step_sums = step_sums_other.data();
-    }
-    float sum = 0;
-    for (int j = 0; j < steps; j++) {
-        sum += height_step;
-        step_sums[j] = sum;
-    }
-    march_step_sums = step_sums;
-    march.plain_end = steps_while_below(0, march_limit, steps);
-    march.near_end = steps_while_below(0, band_limits[0], steps);
-    march.middle_end = steps_while_below(march.near_end, band_limits[1], steps);
-    march.end = steps_while_below(march.middle_end, march_limit, steps);
-    last_steps = key;
-    steps_known = true;
-}
-
-void prepare_wrap()
-{
-    if (map_width == last_map_w && map_height == last_map_h)
-        return;
-    march.map_w = map_width;
-    march.map_h = map_height;
-    march.wrap_by_mask = is_power_of_two(map_width) && is_power_of_two(map_height);
-    march.mask_x = uint32_t(map_width - 1);
-    march.mask_y = uint32_t(map_height - 1);
-    march.magic_x = remainder_magic(map_width);
-    march.magic_y = remainder_magic(map_height);
-    last_map_w = map_width;
-    last_map_h = map_height;
-}
+bool is_power_of_two(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
 // True when no ray of the frame can leave int range: each starts detail - 1
 // steps out and takes at most 256 x detail steps, none longer than the
@@ -143,47 +84,30 @@ void render_mode(march_path path)
              : march_strips<sse2_lanes, WITH_DEPTH, WITH_DEPTH, BANDS, false, false>();
 }
 
-struct slope_key {
-    int horizon, rows;
-    float height_step;
-    const float *table;
-    unsigned generation;
-    bool operator==(const slope_key &o) const { return std::memcmp(this, &o, sizeof o) == 0; }
-};
-slope_key last_slopes;
-bool slopes_known = false;
-// Rows beyond the frame images' own size (a view size changed without its
-// set-up) get storage of their own.
-std::vector<float> slopes_other;
-
 }  // namespace
 
-void prepare_slopes(int horizon)
+void build_step_sums()
 {
-    slope_key key;
-    std::memset(&key, 0, sizeof key);
-    key.horizon = horizon;
-    key.rows = view_height;
-    key.height_step = height_step;
-    float *table = row_slopes;
-    if (!table || strip_stride < size_t(view_height)) {
-        slopes_other.resize(size_t(view_height > 0 ? view_height : 0));
-        table = slopes_other.data();
+    const int steps = detail > 0 ? 256 * detail : 0;
+    march_step_sums = step_sum_table;
+    if (size_t(steps) > sizeof step_sum_table / sizeof step_sum_table[0]) {
+        step_sums_other.resize(size_t(steps));
+        march_step_sums = step_sums_other.data();
     }
-    key.table = table;
-    key.generation = strip_generation;
-    if (slopes_known && key == last_slopes)
-        return;
-    float slope = horizon * height_step;
-    for (int p = 0; p < view_height; p++) {
-        table[p] = slope;
-        slope -= height_step;
+    float sum = 0;
+    for (int j = 0; j < steps; j++) {
+        sum += height_step;
+        march_step_sums[j] = sum;
     }
-    march_slopes = table;
-    last_slopes = key;
-    slopes_known = true;
+    march.plain_end = steps_while_below(0, march_limit, steps);
+    march.near_end = steps_while_below(0, band_limits[0], steps);
+    march.middle_end = steps_while_below(march.near_end, band_limits[1], steps);
+    march.end = steps_while_below(march.middle_end, march_limit, steps);
 }
 
+// Copies of the view state and the maps, and the row slopes for this
+// horizon (the horizon has writers outside the terrain: the keys): a few
+// hundred operations a frame, so they are made afresh rather than compared.
 void prepare_march()
 {
     march.rows = view_height;
@@ -195,18 +119,29 @@ void prepare_march()
     march.depths = depth_table;
     march.heights = height_map;
     march.colours = color_map;
-    prepare_steps();
-    prepare_palette();
-    prepare_wrap();
-    copy_weights(march_weights_8, weight_table_8, 8);
-    copy_weights(march_weights_4, weight_table_4, 4);
-    copy_weight_quads(march_weight_quads_8, march_weights_8, 8);
-    copy_weight_quads(march_weight_quads_4, march_weights_4, 4);
+    march.map_w = map_width;
+    march.map_h = map_height;
+    march.wrap_by_mask = is_power_of_two(map_width) && is_power_of_two(map_height);
+    march.mask_x = uint32_t(map_width - 1);
+    march.mask_y = uint32_t(map_height - 1);
+    march.magic_x = remainder_magic(map_width);
+    march.magic_y = remainder_magic(map_height);
+    pack_palette();
+    float slope = horizon_row * height_step;
+    for (int p = 0; p < view_height; p++) {
+        row_slopes[p] = slope;
+        slope -= height_step;
+    }
+    march_slopes = row_slopes;
 }
 
 void render_terrain(bool with_depth, bool bilinear)
 {
     if (!frame_rgb || view_width <= 0 || view_height <= 0) {
+        prefill_frame(with_depth);
+        return;
+    }
+    if (bilinear && (!weight_table_8 || !weight_table_4)) {
         prefill_frame(with_depth);
         return;
     }
