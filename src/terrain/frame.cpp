@@ -1,7 +1,6 @@
 // The four frame images, the sky gradient and the per-frame pre-fill, the
 // same in both programs. Only prefill_frame runs per frame: two block copies.
 #include "frame.h"
-#include "column_strip.h"
 #include "projection.h"
 #include "terrain.h"
 #include "shell/message.h"
@@ -33,7 +32,6 @@ void release_frame_images()
     delete[] depth_clear;
     frame_rgb = sky_rgb = nullptr;
     frame_depth = depth_clear = nullptr;
-    release_strip();
 }
 
 // Pixels of a view_width x view_height image, or 0 when the size is empty
@@ -60,7 +58,6 @@ void allocate_frame_images()
     depth_clear = new (std::nothrow) float[pixels];
     if (!frame_rgb || !sky_rgb || !frame_depth || !depth_clear)
         storage_failed();
-    allocate_strip();
 }
 
 void fill_depth_clear()

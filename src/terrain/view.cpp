@@ -7,6 +7,7 @@
 #include "projection.h"
 #include "shell/shell.h"
 #include "weights.h"
+#include "terrain/march/strip.h"
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -81,6 +82,7 @@ static void set_edge_ray_scale()
 void view_resize()
 {
     allocate_frame_images();
+    allocate_strip();
     set_viewport();
 
     sine_step = float(2.0 * M_PI / 4096.0);
@@ -160,6 +162,7 @@ void release_buffers()
 {
     release_weight_tables();
     release_frame_images();
+    release_strip();
     delete[] depth_table;
     depth_table = nullptr;
     delete[] height_map;

@@ -3,7 +3,7 @@
 // the copies the lanes read and the packed palette.
 #include "weights.h"
 #include "saturate.h"
-#include "column_strip.h"
+#include "terrain/march/strip.h"
 #include "frame.h"
 #include "terrain.h"
 #include <climits>

@@ -2,7 +2,7 @@
 // the four column renderers, and the start of a lane's column.
 #pragma once
 #include "bilinear.h"
-#include "column_strip.h"
+#include "terrain/march/strip.h"
 #include "terrain.h"
 #include "shell/shell.h"
 #include <cstddef>

@@ -9,6 +9,7 @@
 #include "../projection.h"
 #include "../weights.h"
 #include "saturate.h"
+#include "terrain/march/strip.h"
 
 float fov_tangent;
 float sine_step;
@@ -55,6 +56,7 @@ static void set_sky_base_row()
 void view_resize()
 {
     allocate_frame_images();
+    allocate_strip();
     set_viewport();
     sine_step = float(6.283185307179586 / 4096.0);
     fov_tangent = float(std::tan(HALF_FOV_RADIANS));
@@ -149,4 +151,5 @@ void release_buffers()
 {
     release_weight_tables();
     release_frame_images();
+    release_strip();
 }

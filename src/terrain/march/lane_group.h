@@ -1,7 +1,7 @@
 // A group of adjacent columns marched in lanes, the same in both programs:
 // their column states, where each writes its strip column, and their start.
 #pragma once
-#include "column_strip.h"
+#include "terrain/march/strip.h"
 #include "shell/shell.h"
 #include "shell/view_types.h"
 #include <cstddef>

@@ -145,7 +145,8 @@ void render_terrain(bool with_depth, bool bilinear)
         prefill_frame(with_depth);
         return;
     }
-    if (!strip_rgb || strip_stride < size_t(view_height)) {
+    if (!strip_rgb || strip_stride < size_t(view_height) ||
+        strip_width != std::min(view_width, STRIP_COLUMNS)) {
         // No strip of this height: the column renderers write the frame.
         render_frame_by_columns(with_depth, bilinear);
         return;

@@ -1,6 +1,6 @@
 // The strip's move into the frame in eight-row blocks turned in AVX2
 // registers: built for AVX2 and reached only through march_table.
-#include "column_strip.h"
+#include "terrain/march/strip.h"
 #include "frame.h"
 #include "terrain.h"
 #include "shell/shell.h"

@@ -1,6 +1,6 @@
 // The working strip of the frame renderers and its move into the frame
 // images: one pass per strip, row by row, each row a short contiguous write.
-#include "column_strip.h"
+#include "terrain/march/strip.h"
 #include "frame.h"
 #include "terrain.h"
 #include "terrain/march/dispatch.h"
