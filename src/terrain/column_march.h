@@ -19,7 +19,7 @@ struct column_state {
 
 // The start point lies detail - 1 steps out from the eye, so the first
 // sample, one step further, is at forward distance 1, the near plane.
-inline void start_column(column_state &m, int horizon, float ray_dx, float ray_dy)
+static inline void start_column(column_state &m, int horizon, float ray_dx, float ray_dy)
 {
     m.dx = ray_dx;
     m.dy = ray_dy;
@@ -37,7 +37,7 @@ struct frame_out {
     size_t rgb_stride, depth_stride;
 };
 
-inline frame_out frame_column(int c)
+static inline frame_out frame_column(int c)
 {
     const size_t w = size_t(view_width);
     return frame_out{frame_rgb + 3 * size_t(c), frame_depth + size_t(c), 3 * w, w};
@@ -68,7 +68,7 @@ inline bool paint_rows(column_state &m, frame_out &out, float top, float step_su
 }
 
 // The next step of a column: position and ray height.
-inline void advance(column_state &m)
+static inline void advance(column_state &m)
 {
     m.x += m.dx;
     m.y += m.dy;

@@ -6,13 +6,13 @@
 // The truncating remainder of map_index, wrapped into 0..size - 1, without a
 // division: a mask for a power of two, else Lemire's multiply-based
 // remainder, exact for every 32-bit value.
-inline uint32_t wrap_remainder(uint32_t a, uint64_t magic, uint32_t size)
+static inline uint32_t wrap_remainder(uint32_t a, uint64_t magic, uint32_t size)
 {
     const uint64_t low = magic * a;
     return uint32_t((static_cast<unsigned __int128>(low) * size) >> 64);
 }
 
-inline int wrap_cell(int i, bool by_mask, uint32_t mask, uint64_t magic, int size)
+static inline int wrap_cell(int i, bool by_mask, uint32_t mask, uint64_t magic, int size)
 {
     if (by_mask)
         return int(uint32_t(i) & mask);
@@ -21,7 +21,7 @@ inline int wrap_cell(int i, bool by_mask, uint32_t mask, uint64_t magic, int siz
     return i < 0 && r != 0 ? size - int(r) : int(r);
 }
 
-inline bool fits_int(float pos)
+static inline bool fits_int(float pos)
 {
     return pos >= -2147483648.0f && pos < 2147483648.0f;
 }

@@ -8,7 +8,7 @@ constexpr float FLOAT_BELOW_2_31 = 2147483520.0f;
 
 // Truncation toward zero of v clamped into [low, high]. Degenerate scales
 // and sizes reach here as huge or infinite values.
-inline int32_t saturate_int32(double v, int32_t low = INT32_MIN, int32_t high = INT32_MAX)
+static inline int32_t saturate_int32(double v, int32_t low = INT32_MIN, int32_t high = INT32_MAX)
 {
     if (v != v)
         return 0;
@@ -21,7 +21,7 @@ inline int32_t saturate_int32(double v, int32_t low = INT32_MIN, int32_t high = 
 
 // A float blend of 16.16 heights: at or beyond FLOAT_BELOW_2_31 either way
 // the int32 limit.
-inline int32_t saturate_float_int32(float v)
+static inline int32_t saturate_float_int32(float v)
 {
     if (!(v > -FLOAT_BELOW_2_31))
         return v != v ? 0 : INT32_MIN;

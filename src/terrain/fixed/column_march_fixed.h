@@ -22,7 +22,7 @@ struct column_state {
     int row;  // lowest row not yet painted
 };
 
-inline void start_column(column_state &m, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
+static inline void start_column(column_state &m, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
 {
     m.x = eye_x;
     m.y = eye_y;
@@ -40,7 +40,7 @@ struct frame_out {
     size_t rgb_stride, depth_stride;
 };
 
-inline frame_out frame_column(int c)
+static inline frame_out frame_column(int c)
 {
     const size_t w = size_t(view_width);
     return frame_out{frame_rgb + 3 * size_t(c), frame_depth + size_t(c), 3 * w, w};
@@ -67,7 +67,7 @@ inline bool paint_rows(column_state &m, frame_out &out, int32_t top, int32_t ste
     return false;
 }
 
-inline void advance(column_state &m)
+static inline void advance(column_state &m)
 {
     m.x += m.dx;
     m.ray_height -= m.ray_slope;
@@ -102,7 +102,7 @@ inline bool band_step(column_state &m, frame_out &out, int32_t step_sum, int j)
 
 // step_sum in wrapping adds, as an int32 sum would be if it could overflow
 // (the view set-up keeps 256 height steps within range).
-inline int32_t add_step(int32_t step_sum) { return int32_t(uint32_t(step_sum) + uint32_t(height_step)); }
+static inline int32_t add_step(int32_t step_sum) { return int32_t(uint32_t(step_sum) + uint32_t(height_step)); }
 
 // The loops test before they advance: the step that carries step_sum past
 // a limit is still taken. 256 steps at most: march_limit is 256 height steps.

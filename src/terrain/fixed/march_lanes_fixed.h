@@ -13,7 +13,7 @@
 // The march's ray heights are 64-bit; in 32-bit lanes they are the same
 // numbers as long as every ray height and slope of the frame fits: at most
 // |eye| + 257 (|horizon| + rows) height steps from zero.
-inline bool lanes_fit(int horizon)
+static inline bool lanes_fit(int horizon)
 {
     const int64_t span = (int64_t(horizon < 0 ? -int64_t(horizon) : horizon) + march.rows) * 257;
     const int64_t step = march.height_step < 0 ? -int64_t(march.height_step) : march.height_step;
@@ -103,30 +103,18 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
     }
 }
 
-// Every strip of the frame in groups of W columns, the ray steps added once
-// per column: each group through its bands and its plain steps together,
-// then the strip moved into the frame.
+// Every strip of the frame, each group of W columns through its bands and
+// its plain steps.
 template <class L, bool WITH_DEPTH, bool BANDS>
 void march_strips()
 {
-    constexpr int W = L::WIDTH;
-    const int j0 = BANDS ? march.middle_end : 0;
-    const int j1 = BANDS ? march.end : march.plain_end;
-    ray_step_t dx = first_ray_dx;
-    ray_step_t dy = first_ray_dy;
-    for (int c0 = 0; c0 < view_width; c0 += STRIP_COLUMNS) {
-        const int n = view_width - c0 < STRIP_COLUMNS ? view_width - c0 : STRIP_COLUMNS;
-        for (int i0 = 0; i0 < n; i0 += W) {
-            lane_group<column_state, W> g;
-            start_lane_group<lane_group<column_state, W>, W>(g, i0, n, dx, dy);
-            if (BANDS) {
-                march_lanes<L, 8>(g, 0, march.near_end);
-                march_lanes<L, 4>(g, march.near_end, march.middle_end);
-            }
-            march_lanes<L>(g, j0, j1);
-            for (int k = 0; k < W && i0 + k < n; k++)
-                strip_rows[i0 + k] = g.complete[k] ? march.rows : g.m[k].row;
+    march_strips_by<column_state, L::WIDTH>(WITH_DEPTH, [](lane_group<column_state, L::WIDTH> &g) {
+        if (BANDS) {
+            march_lanes<L, 8>(g, 0, march.near_end);
+            march_lanes<L, 4>(g, march.near_end, march.middle_end);
+            march_lanes<L>(g, march.middle_end, march.end);
+        } else {
+            march_lanes<L>(g, 0, march.plain_end);
         }
-        flush_strip(c0, n, WITH_DEPTH);
-    }
+    });
 }

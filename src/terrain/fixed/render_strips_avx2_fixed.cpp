@@ -3,10 +3,16 @@
 #include "march_lanes_fixed.h"
 #include "terrain/march/dispatch.h"
 
-void render_wide_avx2(const march_mode &m)
+namespace {
+
+void render_wide(const march_mode &m)
 {
     if (m.with_depth)
         m.bilinear ? march_strips<avx2_lanes, true, true>() : march_strips<avx2_lanes, true, false>();
     else
         m.bilinear ? march_strips<avx2_lanes, false, true>() : march_strips<avx2_lanes, false, false>();
 }
+
+}  // namespace
+
+void (*const render_wide_avx2)(const march_mode &) = render_wide;

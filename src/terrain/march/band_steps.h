@@ -8,7 +8,7 @@
 #include "terrain/march/lanes.h"
 #include "terrain/march/wrap_lanes.h"
 
-inline int log2_of(int n)
+static inline int log2_of(int n)
 {
     int k = 0;
     while ((1 << k) < n)

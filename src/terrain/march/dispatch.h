@@ -31,6 +31,8 @@ int widest_march_lanes();
 // the widest; the tests pick each width in turn.
 bool select_march_lanes(int lanes);
 
-// The eight-lane entries, from translation units built for AVX2.
-void render_wide_avx2(const march_mode &mode);
-int flush_blocks_avx2(int r, int end, int c0, int n, bool with_depth, bool step_codes);
+// The eight-lane entry points, from translation units built for AVX2: only
+// these pointers lead there, and only select_march_lanes reads them.
+extern void (*const render_wide_avx2)(const march_mode &mode);
+extern int (*const flush_blocks_avx2)(int r, int end, int c0, int n, bool with_depth,
+                                     bool step_codes);

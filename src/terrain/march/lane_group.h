@@ -45,4 +45,25 @@ void start_lane_group(GROUP &g, int i0, int n, ray_step_t &dx, ray_step_t &dy)
     }
 }
 
+// Every strip of the frame in groups of W columns, the ray steps added
+// once per column: march_group takes each group through all its steps,
+// then the strip is moved into the frame.
+template <class STATE, int W, class MARCH>
+[[gnu::always_inline]] inline void march_strips_by(bool with_depth, MARCH march_group)
+{
+    ray_step_t dx = first_ray_dx;
+    ray_step_t dy = first_ray_dy;
+    for (int c0 = 0; c0 < view_width; c0 += STRIP_COLUMNS) {
+        const int n = view_width - c0 < STRIP_COLUMNS ? view_width - c0 : STRIP_COLUMNS;
+        for (int i0 = 0; i0 < n; i0 += W) {
+            lane_group<STATE, W> g;
+            start_lane_group<lane_group<STATE, W>, W>(g, i0, n, dx, dy);
+            march_group(g);
+            for (int k = 0; k < W && i0 + k < n; k++)
+                strip_rows[i0 + k] = g.complete[k] ? view_height : g.m[k].row;
+        }
+        flush_strip(c0, n, with_depth);
+    }
+}
+
 }  // namespace

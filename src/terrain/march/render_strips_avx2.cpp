@@ -25,12 +25,14 @@ void render_mask(const march_mode &m)
               : render_codes<WITH_DEPTH, BANDS, false>(m.step_codes);
 }
 
-}  // namespace
-
-void render_wide_avx2(const march_mode &m)
+void render_wide(const march_mode &m)
 {
     if (m.with_depth)
         m.bilinear ? render_mask<true, true>(m) : render_mask<true, false>(m);
     else
         m.bilinear ? render_mask<false, true>(m) : render_mask<false, false>(m);
 }
+
+}  // namespace
+
+void (*const render_wide_avx2)(const march_mode &) = render_wide;

@@ -18,7 +18,6 @@ size_t strip_stride = 0;
 int strip_width = 0;
 int strip_rows[STRIP_COLUMNS];
 float *row_slopes = nullptr;
-unsigned strip_generation = 0;
 
 // Frame rows the pre-fill covers this frame ([sky_lo, sky_hi)), and their
 // colours and depth as packed strip pixels, by frame row.
@@ -51,7 +50,6 @@ void release_strip()
 void allocate_strip()
 {
     release_strip();
-    strip_generation++;
     if (view_width <= 0 || view_height <= 0)
         return;
     // Columns start on a cache line, an odd number of lines apart, so that

@@ -40,22 +40,22 @@ extern int strip_width;
 extern int strip_rows[STRIP_COLUMNS];
 // One float per frame row: the float march's ray slope of each row.
 extern float *row_slopes;
-// Counts the allocations, so that what was kept in the old storage is known
-// to be gone even when the new storage has the same address.
-extern unsigned strip_generation;
-
-// Sized with the frame images (allocate_frame_images), released with them.
+// Sized with the view (view_resize), released with the frame images.
 void allocate_strip();
 void release_strip();
 
+// The small helpers of these headers are static: the AVX2 translation units
+// build their own copies, and a copy shared with the others could run AVX2
+// code on any processor.
+
 // A strip pixel with step j in its spare byte, which stands for the step's
 // depth in frames begun with step codes.
-inline uint32_t with_step_code(uint32_t px, int j)
+static inline uint32_t with_step_code(uint32_t px, int j)
 {
     return px | uint32_t(j) << 24;
 }
 
-inline uint32_t pack_rgb(uint8_t r, uint8_t g, uint8_t b)
+static inline uint32_t pack_rgb(uint8_t r, uint8_t g, uint8_t b)
 {
     const uint8_t bytes[4] = {r, g, b, 0};
     uint32_t v;

@@ -48,8 +48,6 @@ namespace {
     return _mm256_i32gather_ps(depth_table, codes, 4);
 }
 
-}  // namespace
-
 // Rows r to r + 8k - 1 (k as large as fits below end), columns 0 to
 // n & ~7, where every column is moved: 8 x 8 blocks turned in registers,
 // four pixels packed into twelve bytes by one byte shuffle. A block's
@@ -57,7 +55,7 @@ namespace {
 // to columns of this strip written after it, and a block without two such
 // columns to its right stores exactly its own bytes. Returns the first row
 // not moved.
-int flush_blocks_avx2(int r, int end, int c0, int n, bool with_depth, bool depth_codes)
+int flush_blocks(int r, int end, int c0, int n, bool with_depth, bool depth_codes)
 {
     const size_t w = size_t(view_width), stride = strip_stride;
     const size_t row_bytes = 3 * w;
@@ -141,3 +139,7 @@ int flush_blocks_avx2(int r, int end, int c0, int n, bool with_depth, bool depth
     }
     return r;
 }
+
+}  // namespace
+
+int (*const flush_blocks_avx2)(int, int, int, int, bool, bool) = flush_blocks;
