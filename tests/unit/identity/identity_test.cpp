@@ -260,6 +260,27 @@ TEST(RendererIdentity, MapsAtAnyByteBeforeAGuardPageMatchTheOracle)
     release_buffers();
 }
 
+// The dispatch takes the widths the build and the processor have, refuses
+// every other and leaves the table as it was; only eight lanes lead into
+// the AVX2 code.
+TEST(MarchDispatch, SelectsOnlyWidthsThatExist)
+{
+    const int widest = widest_march_lanes();
+    const struct {
+        int lanes;
+        bool taken;
+    } cases[] = {{1, true}, {4, widest >= 4}, {8, widest >= 8}, {0, false}, {2, false},
+                 {16, false}, {-4, false}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(select_march_lanes(1));
+        EXPECT_EQ(select_march_lanes(c.lanes), c.taken) << c.lanes << " lanes";
+        EXPECT_EQ(march_table.lanes, c.taken ? c.lanes : 1) << c.lanes << " lanes";
+        EXPECT_EQ(march_table.render_wide != nullptr, c.taken && c.lanes == 8) << c.lanes;
+        EXPECT_EQ(march_table.flush_blocks != nullptr, c.taken && c.lanes == 8) << c.lanes;
+    }
+    ASSERT_TRUE(select_march_lanes(widest));
+}
+
 // The wrap of every axis against the oracle's truncating remainder, on the
 // integer boundaries and just beside them, beyond int range and not finite.
 TEST(RendererIdentity, MapIndexMatchesTheOracle)
