@@ -2,7 +2,12 @@
 // then every column marched into the strip and moved into the frame.
 #include "column_frame.h"
 #include "frame.h"
+#include "column_march_fixed.h"
+#include "march_frame_fixed.h"
+#include "terrain/march/strip.h"
+#if defined(__x86_64__)
 #include "march_lanes_fixed.h"
+#endif
 #include "weights.h"
 #include "terrain/march/dispatch.h"
 
@@ -67,6 +72,28 @@ void prepare_march()
     pack_palette();
 }
 
+#if defined(__x86_64__)
+// The frame through the strip in lanes, eight where the table has them;
+// rays whose heights leave the lanes' 32 bits are left to the column
+// renderers.
+static void render_in_lanes(bool with_depth, bool bilinear)
+{
+    if (!lanes_fit(horizon_row)) {
+        render_frame_by_columns(with_depth, bilinear);
+        return;
+    }
+    begin_strip_frame(with_depth, true);
+    if (march_table.render_wide) {
+        march_table.render_wide({with_depth, bilinear, false, true});
+        return;
+    }
+    if (with_depth)
+        bilinear ? march_strips<sse2_lanes, true, true>() : march_strips<sse2_lanes, true, false>();
+    else
+        bilinear ? march_strips<sse2_lanes, false, true>() : march_strips<sse2_lanes, false, false>();
+}
+#endif
+
 void render_terrain(bool with_depth, bool bilinear)
 {
     if (!frame_rgb || view_width <= 0 || view_height <= 0) {
@@ -84,19 +111,12 @@ void render_terrain(bool with_depth, bool bilinear)
         return;
     }
     prepare_march();
-    if (march_table.lanes == 1 || !lanes_fit(horizon_row)) {
-        // The column renderers: the one-lane path, and the way of rays
-        // whose heights leave the lanes' 32 bits.
+    if (march_table.lanes == 1) {
+        // The column renderers are the one-lane path.
         render_frame_by_columns(with_depth, bilinear);
         return;
     }
-    begin_strip_frame(with_depth, true);
-    if (march_table.render_wide) {
-        march_table.render_wide({with_depth, bilinear, false, true});
-        return;
-    }
-    if (with_depth)
-        bilinear ? march_strips<sse2_lanes, true, true>() : march_strips<sse2_lanes, true, false>();
-    else
-        bilinear ? march_strips<sse2_lanes, false, true>() : march_strips<sse2_lanes, false, false>();
+#if defined(__x86_64__)
+    render_in_lanes(with_depth, bilinear);
+#endif
 }

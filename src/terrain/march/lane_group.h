@@ -27,6 +27,16 @@ struct lane_group {
 // and one copy shared with the others could run AVX2 code on any processor.
 namespace {
 
+// The ray step of the next column, as add_ray_step adds it; written out here
+// so that no out-of-line copy of that inline function is built for AVX2.
+inline ray_step_t next_ray(ray_step_t a, ray_step_t b)
+{
+    if constexpr (VIEW_IS_FIXED)
+        return ray_step_t(int32_t(uint32_t(a) + uint32_t(b)));
+    else
+        return a + b;
+}
+
 // One group from strip column i0 on, each lane at its ray, the ray steps
 // added once per column. Lanes past the strip's n columns mark themselves
 // complete and write the scratch column.
@@ -40,8 +50,8 @@ void start_lane_group(GROUP &g, int i0, int n, ray_step_t &dx, ray_step_t &dy)
         g.complete[lane] = i0 + lane >= n;
         if (g.complete[lane])
             continue;
-        dx = add_ray_step(dx, column_ray_ddx);
-        dy = add_ray_step(dy, column_ray_ddy);
+        dx = next_ray(dx, column_ray_ddx);
+        dy = next_ray(dy, column_ray_ddy);
     }
 }
 

@@ -3,8 +3,13 @@
 #include "column_frame.h"
 #include "frame.h"
 #include "weights.h"
+#include "shell/shell.h"
 #include "terrain/march/dispatch.h"
+#include "terrain/march/march_frame.h"
+#include "terrain/march/strip.h"
+#if defined(__x86_64__)
 #include "terrain/march/march_lanes.h"
+#endif
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -39,50 +44,6 @@ uint64_t remainder_magic(int size)
 }
 
 bool is_power_of_two(int n) { return n > 0 && (n & (n - 1)) == 0; }
-
-// True when no ray of the frame can leave int range: each starts detail - 1
-// steps out and takes at most 256 x detail steps, none longer than the
-// longest column step; the sums' rounding is far below the margin to 2^31.
-bool rays_stay_in_range()
-{
-    float dx = first_ray_dx, dy = first_ray_dy;
-    double longest_x = 0, longest_y = 0;
-    for (int c = 0; c < view_width; c++) {
-        longest_x = std::max(longest_x, std::fabs(double(dx)));
-        longest_y = std::max(longest_y, std::fabs(double(dy)));
-        dx = add_ray_step(dx, column_ray_ddx);
-        dy = add_ray_step(dy, column_ray_ddy);
-    }
-    const double reach = double(march.detail) + 256.0 * march.detail;
-    const double limit = 1073741824.0;
-    return std::fabs(double(march.eye_x)) + reach * longest_x < limit &&
-           std::fabs(double(march.eye_y)) + reach * longest_y < limit;
-}
-
-enum march_path { CHECKED_LANES, LANES_4, LANES_8 };
-
-march_path choose_path()
-{
-    // The lanes' wrap of other sizes is exact below 2^29.
-    if (!rays_stay_in_range() || march.map_w >= (1 << 29) || march.map_h >= (1 << 29))
-        return CHECKED_LANES;
-    // The eight lanes read the height map as aligned words, which allocated
-    // maps start on.
-    const bool aligned = reinterpret_cast<uintptr_t>(march.heights) % 4 == 0;
-    return march_table.render_wide && aligned ? LANES_8 : LANES_4;
-}
-
-template <bool WITH_DEPTH, bool BANDS>
-void render_mode(march_path path)
-{
-    const bool mask = march.wrap_by_mask;
-    if (path == CHECKED_LANES)
-        mask ? march_strips<sse2_lanes, WITH_DEPTH, WITH_DEPTH, BANDS, true, true>()
-             : march_strips<sse2_lanes, WITH_DEPTH, WITH_DEPTH, BANDS, false, true>();
-    else
-        mask ? march_strips<sse2_lanes, WITH_DEPTH, WITH_DEPTH, BANDS, true, false>()
-             : march_strips<sse2_lanes, WITH_DEPTH, WITH_DEPTH, BANDS, false, false>();
-}
 
 }  // namespace
 
@@ -135,6 +96,76 @@ void prepare_march()
     march_slopes = row_slopes;
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// True when no ray of the frame can leave int range: each starts detail - 1
+// steps out and takes at most 256 x detail steps, none longer than the
+// longest column step; the sums' rounding is far below the margin to 2^31.
+bool rays_stay_in_range()
+{
+    float dx = first_ray_dx, dy = first_ray_dy;
+    double longest_x = 0, longest_y = 0;
+    for (int c = 0; c < view_width; c++) {
+        longest_x = std::max(longest_x, std::fabs(double(dx)));
+        longest_y = std::max(longest_y, std::fabs(double(dy)));
+        dx = add_ray_step(dx, column_ray_ddx);
+        dy = add_ray_step(dy, column_ray_ddy);
+    }
+    const double reach = double(march.detail) + 256.0 * march.detail;
+    const double limit = 1073741824.0;
+    return std::fabs(double(march.eye_x)) + reach * longest_x < limit &&
+           std::fabs(double(march.eye_y)) + reach * longest_y < limit;
+}
+
+enum march_path { CHECKED_LANES, LANES_4, LANES_8 };
+
+march_path choose_path()
+{
+    // The lanes' wrap of other sizes is exact below 2^29.
+    if (!rays_stay_in_range() || march.map_w >= (1 << 29) || march.map_h >= (1 << 29))
+        return CHECKED_LANES;
+    // The eight lanes read the height map as aligned words, which allocated
+    // maps start on.
+    const bool aligned = reinterpret_cast<uintptr_t>(march.heights) % 4 == 0;
+    return march_table.render_wide && aligned ? LANES_8 : LANES_4;
+}
+
+template <bool WITH_DEPTH, bool BANDS>
+void render_mode(march_path path)
+{
+    const bool mask = march.wrap_by_mask;
+    if (path == CHECKED_LANES)
+        mask ? march_strips<sse2_lanes, WITH_DEPTH, WITH_DEPTH, BANDS, true, true>()
+             : march_strips<sse2_lanes, WITH_DEPTH, WITH_DEPTH, BANDS, false, true>();
+    else
+        mask ? march_strips<sse2_lanes, WITH_DEPTH, WITH_DEPTH, BANDS, true, false>()
+             : march_strips<sse2_lanes, WITH_DEPTH, WITH_DEPTH, BANDS, false, false>();
+}
+
+// The frame through the strip in lanes: eight where the table has them
+// and the frame fits them, else four.
+void render_in_lanes(bool with_depth, bool bilinear)
+{
+    prepare_march();
+    const march_path path = choose_path();
+    // At density 1 a step fits the spare byte of the eight-lane march's
+    // pixels: no depth strip is written or read.
+    const bool codes = with_depth && path == LANES_8 && march.detail == 1;
+    begin_strip_frame(with_depth, codes);
+    if (path == LANES_8) {
+        march_table.render_wide({with_depth, bilinear, march.wrap_by_mask, codes});
+        return;
+    }
+    if (with_depth)
+        bilinear ? render_mode<true, true>(path) : render_mode<true, false>(path);
+    else
+        bilinear ? render_mode<false, true>(path) : render_mode<false, false>(path);
+}
+
+}  // namespace
+#endif
+
 void render_terrain(bool with_depth, bool bilinear)
 {
     if (!frame_rgb || view_width <= 0 || view_height <= 0) {
@@ -156,18 +187,7 @@ void render_terrain(bool with_depth, bool bilinear)
         render_frame_by_columns(with_depth, bilinear);
         return;
     }
-    prepare_march();
-    const march_path path = choose_path();
-    // At density 1 a step fits the spare byte of the eight-lane march's
-    // pixels: no depth strip is written or read.
-    const bool codes = with_depth && path == LANES_8 && march.detail == 1;
-    begin_strip_frame(with_depth, codes);
-    if (path == LANES_8) {
-        march_table.render_wide({with_depth, bilinear, march.wrap_by_mask, codes});
-        return;
-    }
-    if (with_depth)
-        bilinear ? render_mode<true, true>(path) : render_mode<true, false>(path);
-    else
-        bilinear ? render_mode<false, true>(path) : render_mode<false, false>(path);
+#if defined(__x86_64__)
+    render_in_lanes(with_depth, bilinear);
+#endif
 }
