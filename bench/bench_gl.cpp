@@ -12,7 +12,7 @@
 #include <string>
 #include "bench_scene.h"
 #include "config/config.h"
-#include "gl_context.h"
+#include "support/gl_context.h"
 #include "overlay/overlay.h"
 #include "shell/shell.h"
 #include "terrain/terrain.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include "bench_scene.h"
 #include "oracle/oracle.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "terrain/column_frame.h"
 #include "terrain/terrain.h"
 

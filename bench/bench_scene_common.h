@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include "config/config.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "terrain/terrain.h"
 
 // The demo scene's voxel.dat names its maps relative to its folder.

@@ -1,7 +1,7 @@
 // The configuration reader: runs the script in a Lua state that has only the
 // base library, then copies the scale and the two map names out of it.
-#include "config.h"
-#include "config_script.h"
+#include "config/config.h"
+#include "config/config_script.h"
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // BMP reader: 1-, 4- and 8-bit palette images (8-bit also run-length coded),
 // 24-bit images and 16- and 32-bit bit-field images, in stored row order.
-#include "img_internal.h"
+#include "imagelib/img_internal.h"
 #include <cstdlib>
 #include <cstring>
 

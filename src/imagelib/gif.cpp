@@ -1,6 +1,6 @@
 // GIF adapter: giflib decodes the records and LZW lines; this file walks to the
 // first image, un-interlaces its lines into bottom-up planes and maps colours.
-#include "img_internal.h"
+#include "imagelib/img_internal.h"
 #include <gif_lib.h>
 #include <cstdlib>
 

@@ -1,7 +1,8 @@
-// Entries of the six format readers, called only by detection and dispatch,
-// and the size checks every reader runs before it writes a plane.
+// Entries of the six format readers, the table detection and dispatch run
+// through, and the size checks every reader runs before it writes a plane.
 #pragma once
-#include "imagelib.h"
+#include "imagelib/imagelib.h"
+#include "imagelib/img_byteorder.h"
 #include <cstddef>
 
 // want_width / want_height: the caller's plane size, or IMG_ANY_SIZE when
@@ -38,3 +39,19 @@ IMG_DECLARE_READER(sun)
 IMG_DECLARE_READER(sgi)
 
 #undef IMG_DECLARE_READER
+
+// One format: its code and its reader's four entries. Detection asks the
+// probes in table order; the public operations run the detected format's
+// entry.
+struct img_format_entry {
+    int code;
+    int (*probe)(const char *path, int *compressed);
+    int (*info)(const char *path, int *width, int *height, int *kind, int *colours);
+    int (*read_indexed)(const char *path, int want_width, int want_height,
+                        uint8_t *index, uint32_t *palette);
+    int (*read_rgb)(const char *path, int want_width, int want_height,
+                    uint8_t *red, uint8_t *green, uint8_t *blue);
+};
+
+extern const img_format_entry img_formats[];
+extern const int IMG_FORMAT_COUNT;

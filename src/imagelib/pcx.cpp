@@ -1,6 +1,6 @@
 // PCX reader: 1-bit, 16-colour (four bit planes), 256-colour and 24-bit
 // images, raw or run-length encoded, delivered bottom-up.
-#include "img_internal.h"
+#include "imagelib/img_internal.h"
 #include <cstdlib>
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // SGI image reader: greyscale, RGB and RGBA images of one byte per channel,
 // stored verbatim or run-length encoded; rows arrive bottom-up, as planes want.
-#include "img_internal.h"
+#include "imagelib/img_internal.h"
 #include <cstring>
 #include <memory>
 #include <new>

@@ -1,6 +1,6 @@
 // Sun raster reader: uncompressed files of 1 to 8 bits (colour map or grey
 // ramp), 24 and 32 bits; rows are stored top-down and fill planes upward.
-#include "img_internal.h"
+#include "imagelib/img_internal.h"
 #include <climits>
 #include <cstring>
 #include <memory>

@@ -1,6 +1,6 @@
 // TIFF adapter: libtiff opens the file, decodes its strips and hands over one
 // stored row at a time; this file picks the kinds it accepts and fills planes.
-#include "img_internal.h"
+#include "imagelib/img_internal.h"
 #include <tiffio.h>
 #include <climits>
 #include <cstdlib>

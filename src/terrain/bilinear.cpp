@@ -1,7 +1,7 @@
 // The float program's near field: bilinear_setup and its blends, and the
 // banded column renderers, whose band steps (column_march.h) follow them.
-#include "bilinear.h"
-#include "column_march.h"
+#include "terrain/bilinear.h"
+#include "terrain/column_march.h"
 #include <cmath>
 
 int bilinear_size = 8;

@@ -1,6 +1,6 @@
 // The float program's plain column renderers, one column at a time straight
 // into the frame images; the frame renderer marches the same loops.
-#include "column_march.h"
+#include "terrain/column_march.h"
 
 template <bool WITH_DEPTH>
 static void render_plain(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)

@@ -1,9 +1,9 @@
 // The float program's frame renderer: the shared march values once per
 // frame, then every column marched into the strip and moved into the frame.
-#include "column_frame.h"
-#include "column_lanes_avx2.h"
-#include "lane_start.h"
-#include "frame.h"
+#include "terrain/column_frame.h"
+#include "terrain/column_lanes_avx2.h"
+#include "terrain/lane_start.h"
+#include "terrain/frame.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Four adjacent columns of the float march stepped together: positions and
 // ray heights in SSE lanes, each lane's float operations those of one column.
 #pragma once
-#include "column_march.h"
+#include "terrain/column_march.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif

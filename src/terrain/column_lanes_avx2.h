@@ -3,8 +3,8 @@
 // lane groups, with rays that stay in int range. Each lane's float operations are those of one
 // column, in the same order as the four-lane march; no fused multiply-add is used.
 #pragma once
-#include "column_lanes.h"
-#include "wide_lanes.h"
+#include "terrain/column_lanes.h"
+#include "terrain/wide_lanes.h"
 #if defined(VOXEL_WIDE_LANES)
 #include <immintrin.h>
 

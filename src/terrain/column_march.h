@@ -1,11 +1,11 @@
 // The float program's column march, shared by the frame renderer and the four
 // column renderers: per-frame invariants, the map wrap and the inner loops.
 #pragma once
-#include "column_strip.h"
-#include "map_wrap.h"
-#include "paint_count.h"
-#include "terrain.h"
-#include "shell/shell.h"
+#include "terrain/column_strip.h"
+#include "terrain/map_wrap.h"
+#include "terrain/paint_count.h"
+#include "terrain/terrain.h"
+#include "state/state.h"
 #include <cstddef>
 #include <cstdint>
 #include <cmath>

@@ -3,9 +3,9 @@
 // added once per column. Lanes past the strip's n columns mark themselves
 // complete and write the scratch column.
 #pragma once
-#include "column_strip.h"
-#include "shell/shell.h"
-#include "shell/view_types.h"
+#include "terrain/column_strip.h"
+#include "state/state.h"
+#include "state/view_types.h"
 #include <cstddef>
 
 template <int LANES, class GROUP>

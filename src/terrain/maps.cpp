@@ -1,10 +1,10 @@
 // The terrain maps and palette: loading both index planes, and map_index,
 // which wraps a real-valued position onto the map without a division.
-#include "terrain.h"
-#include "map_wrap.h"
+#include "terrain/terrain.h"
+#include "terrain/map_wrap.h"
 #include "config/config.h"
 #include "imagelib/imagelib.h"
-#include "shell/message.h"
+#include "platform/message.h"
 #include <climits>
 #include <cmath>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The two bands of the near field: their step_sum limits and the bilinear
 // weight tables, built once so that a band step needs no division.
-#include "weights.h"
-#include "frame.h"
-#include "terrain.h"
+#include "terrain/weights.h"
+#include "terrain/frame.h"
+#include "terrain/terrain.h"
 #include <climits>
 #include <new>
 

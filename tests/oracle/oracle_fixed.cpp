@@ -1,7 +1,7 @@
 // The fixed-point program's plain renderers as they were first written: 256
 // integer steps per column, map_index by shifts. Kept unchanged as the oracle.
 #include "oracle.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "terrain/frame.h"
 #include "terrain/terrain.h"
 #include <cstdint>

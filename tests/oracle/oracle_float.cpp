@@ -1,7 +1,7 @@
 // The float program's plain renderers as they were first written: one ray per
 // column, map_index by integer remainder. Kept unchanged as the test oracle.
 #include "oracle.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "terrain/frame.h"
 #include "terrain/terrain.h"
 #include <cmath>

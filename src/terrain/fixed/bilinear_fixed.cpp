@@ -1,7 +1,7 @@
 // Fixed-point near field: bilinear_setup and its blends, and the banded
 // column renderers, whose band steps (march_fixed.h) follow them.
-#include "../bilinear.h"
-#include "march_fixed.h"
+#include "terrain/bilinear.h"
+#include "terrain/fixed/march_fixed.h"
 
 int bilinear_size;
 float **bilinear_table;

@@ -1,6 +1,6 @@
 // Fixed-point column renderers, one column at a time straight into the frame
 // images: the integer march of march_fixed.h, exactly 256 steps at most.
-#include "march_fixed.h"
+#include "terrain/fixed/march_fixed.h"
 
 void render_column(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
 {

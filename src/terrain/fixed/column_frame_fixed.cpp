@@ -1,9 +1,9 @@
 // The fixed-point frame renderer: the shared march values once per frame,
 // then every column marched into the strip and moved into the frame.
-#include "../column_frame.h"
-#include "march_lanes_fixed_avx2.h"
-#include "../lane_start.h"
-#include "../frame.h"
+#include "terrain/column_frame.h"
+#include "terrain/fixed/march_lanes_fixed_avx2.h"
+#include "terrain/lane_start.h"
+#include "terrain/frame.h"
 #include <cstring>
 
 march_frame march;

@@ -1,11 +1,11 @@
 // Fixed-point maps: 512 x 512 heights as 16.16 words and colour indices in
 // static storage, read once; map_index is two shifts and an add (hot path).
-#include "terrain.h"
+#include "terrain/terrain.h"
 #include <cstring>
 #include <string>
-#include "../../config/config.h"
-#include "../../imagelib/imagelib.h"
-#include "../../shell/message.h"
+#include "config/config.h"
+#include "imagelib/imagelib.h"
+#include "platform/message.h"
 
 namespace {
 constexpr int MAP_SIZE = 512;

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include "../../shell/shell.h"
-#include "../column_strip.h"
-#include "../terrain.h"
+#include "state/state.h"
+#include "terrain/column_strip.h"
+#include "terrain/terrain.h"
 
 // What every column of a frame shares. step_sum is the same in every column,
 // so the march's and the bands' step counts are found once per frame.

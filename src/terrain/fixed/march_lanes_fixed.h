@@ -1,7 +1,7 @@
 // Four adjacent columns of the fixed-point march stepped together in SSE2
 // lanes: 32-bit positions, heights and paint loops, exact where they fit.
 #pragma once
-#include "march_fixed.h"
+#include "terrain/fixed/march_fixed.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif

@@ -2,8 +2,8 @@
 // lanes, for processors that have them: the steps of two lane groups, the
 // same integer operations and band blends as the four-lane march.
 #pragma once
-#include "../wide_lanes.h"
-#include "march_lanes_fixed.h"
+#include "terrain/wide_lanes.h"
+#include "terrain/fixed/march_lanes_fixed.h"
 #if defined(VOXEL_WIDE_LANES)
 #include <immintrin.h>
 

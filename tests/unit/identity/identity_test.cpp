@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-#include "../../oracle/frame_check.h"
+#include "oracle/frame_check.h"
 #include "config/config.h"
 #include "shell/shell.h"
 #include "terrain/column_lanes_avx2.h"

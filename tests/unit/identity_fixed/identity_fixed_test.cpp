@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
-#include "../../oracle/frame_check.h"
+#include "oracle/frame_check.h"
 #include "config/config.h"
 #include "shell/shell.h"
 #include "terrain/frame.h"
