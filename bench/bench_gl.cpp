@@ -14,7 +14,7 @@
 #include "config/config.h"
 #include "support/gl_context.h"
 #include "overlay/overlay.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "terrain/terrain.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // rows and at the depths the column renderer gives them.
 #include "support/gl_context.h"
 #include "config/config.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "terrain/terrain.h"
 #include <gtest/gtest.h>
 #include <GL/gl.h>
