@@ -14,8 +14,15 @@ start)
     echo "Xvfb $DISPLAY, pid $XVFB_PID"
     ;;
 stop)
+    # Waits (boundedly) for the server to go, so that the next start does
+    # not find its display half taken.
     if [ -r "$state/pid" ]; then
-        kill "$(cat "$state/pid")" 2>/dev/null || true
+        pid=$(cat "$state/pid")
+        kill "$pid" 2>/dev/null || true
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
     fi
     rm -f "$state/display" "$state/pid"
     ;;
