@@ -83,6 +83,17 @@ static int import_run(const import_options &o)
     if (GDALDataTypeIsComplex(GDALGetRasterDataType(band)))
         return import_fail(o.input, "band 1 holds complex values, not elevations");
 
+    if (!o.colour.empty()) {
+        // Refused before any work or note, like INPUT.
+        GDALDatasetH photo = GDALOpenEx(o.colour.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+        if (!photo)
+            return import_fail(o.colour, "not a raster that GDAL reads");
+        int bands = GDALGetRasterCount(photo);
+        GDALClose(photo);
+        if (bands < 1)
+            return import_fail(o.colour, "has no raster band");
+    }
+
     raster_geometry geo;
     if (!read_geometry(dem, band, &geo, &error))
         return import_fail(o.input, error);
