@@ -200,6 +200,8 @@ int main(int argc, char **argv)
     import_quiet = options.quiet;
     CPLSetErrorHandler(CPLQuietErrorHandler);
     GDALAllRegister();
+    // The block cache need not hold a whole raster: reads run top to bottom.
+    GDALSetCacheMax64(256 * 1024 * 1024);
     scene_cleanup_on_signals();
     int status = import_run(options);
     GDALDestroyDriverManager();

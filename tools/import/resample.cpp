@@ -94,6 +94,31 @@ bool resample_window(GDALRasterBandH band, double x, double y, double w, double 
     return ok;
 }
 
+// Whether the window holds a hole, read through the mask in strips, so
+// that a raster which declares no-data but has none is not copied whole.
+static bool window_has_holes(GDALRasterBandH band, int x0, int y0, int w, int h, bool *holes, std::string *error)
+{
+    GDALRasterBandH mask = GDALGetMaskBand(band);
+    const int STRIP = 256;
+    std::vector<unsigned char> m(size_t(w) * STRIP);
+    std::vector<float> v(size_t(w) * STRIP);
+    for (int y = y0; y < y0 + h; y += STRIP) {
+        int rows = y + STRIP > y0 + h ? y0 + h - y : STRIP;
+        if (GDALRasterIO(mask, GF_Read, x0, y, w, rows, m.data(), w, rows, GDT_Byte, 0, 0) != CE_None
+            || GDALRasterIO(band, GF_Read, x0, y, w, rows, v.data(), w, rows, GDT_Float32, 0, 0) != CE_None) {
+            *error = gdal_cause("cannot read the raster");
+            return false;
+        }
+        for (size_t i = 0; i < size_t(w) * size_t(rows); i++)
+            if (m[i] == 0 || !std::isfinite(v[i])) {
+                *holes = true;
+                return true;
+            }
+    }
+    *holes = false;
+    return true;
+}
+
 bool resample_heights(GDALRasterBandH band, const grid_plan &plan, std::vector<float> *out, std::string *error)
 {
     out->assign(size_t(plan.grid_w) * size_t(plan.grid_h), 0.0f);
@@ -101,14 +126,7 @@ bool resample_heights(GDALRasterBandH band, const grid_plan &plan, std::vector<f
     GDALGetRasterNoDataValue(band, &has_nodata);
     int flags = GDALGetMaskFlags(band);
     bool holes = has_nodata || !(flags & GMF_ALL_VALID);
-    if (!holes) {
-        progress_stage(0.0, 0.9);
-        return resample_window(band, plan.win_x, plan.win_y, plan.win_w, plan.win_h, plan.grid_w, plan.grid_h,
-                               out->data(), error);
-    }
-
-    // Copy the window's whole pixels with the mask, where NaN counts as a
-    // hole too, then fill the holes in place.
+    // The window's whole pixels.
     int bw = GDALGetRasterBandXSize(band), bh = GDALGetRasterBandYSize(band);
     int x0 = int(std::floor(plan.win_x)), y0 = int(std::floor(plan.win_y));
     int x1 = int(std::ceil(plan.win_x + plan.win_w)), y1 = int(std::ceil(plan.win_y + plan.win_h));
@@ -116,10 +134,21 @@ bool resample_heights(GDALRasterBandH band, const grid_plan &plan, std::vector<f
     x1 = x1 > bw ? bw : x1, y1 = y1 > bh ? bh : y1;
     x1 = x1 <= x0 ? x0 + 1 : x1, y1 = y1 <= y0 ? y0 + 1 : y1;
     int w = x1 - x0, h = y1 - y0;
+    progress_stage(0.0, 0.1);
+    if (holes && !window_has_holes(band, x0, y0, w, h, &holes, error))
+        return false;
+    if (!holes) {
+        progress_stage(0.1, 0.9);
+        return resample_window(band, plan.win_x, plan.win_y, plan.win_w, plan.win_h, plan.grid_w, plan.grid_h,
+                               out->data(), error);
+    }
+
+    // Copy the window with the mask, where NaN counts as a hole too, then
+    // fill the holes in place.
     size_t n = size_t(w) * size_t(h);
     std::vector<float> copy(n);
     std::vector<unsigned char> mask(n);
-    progress_stage(0.0, 0.2);
+    progress_stage(0.1, 0.2);
     if (GDALRasterIO(band, GF_Read, x0, y0, w, h, copy.data(), w, h, GDT_Float32, 0, 0) != CE_None
         || GDALRasterIO(GDALGetMaskBand(band), GF_Read, x0, y0, w, h, mask.data(), w, h, GDT_Byte, 0, 0)
                != CE_None) {

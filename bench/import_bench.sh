@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Imports a synthetic 10 000 x 10 000 elevation raster (Int16 GeoTIFF in a
+# projected system, made with GDAL's own tools) to the default 4096 cells
+# and reports the wall time and peak memory of voxel-import (/usr/bin/time -v).
+#
+#   bench/import_bench.sh [BUILD_DIR]      default: build-bench
+# Extra runs: IMPORT_BENCH_OPTIONS="--no-pads --wrap none" bench/import_bench.sh
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+build=${1:-build-bench}
+
+scripts/install-deps import bench
+[ -x /usr/bin/time ] || { echo "import_bench: /usr/bin/time is missing (Debian package time)" >&2; exit 1; }
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target voxel-import -j"$(nproc)"
+
+work=$(mktemp -d /tmp/voxel_import_bench.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+# A 101 x 101 grid of ridges and noise, grown to 10 000 x 10 000 by cubic
+# resampling: smooth hills with detail at every scale of the small grid.
+python3 - "$work/seed.asc" <<'PY'
+import math, random, sys
+random.seed(7)
+n = 101
+with open(sys.argv[1], "w") as f:
+    f.write("ncols %d\nnrows %d\nxllcorner 300000\nyllcorner 5000000\ncellsize 297\nNODATA_value -32768\n" % (n, n))
+    for j in range(n):
+        f.write(" ".join("%d" % (900 + 700 * math.sin(i / 9.0) * math.cos(j / 13.0) + random.uniform(-150, 150))
+                         for i in range(n)) + "\n")
+PY
+gdal_translate -q -ot Int16 -a_srs EPSG:32633 -outsize 10000 10000 -r cubic \
+  -co TILED=YES -co COMPRESS=DEFLATE "$work/seed.asc" "$work/dem.tif"
+echo "== input: $(gdalinfo "$work/dem.tif" | grep -m1 '^Size is'), $(du -h "$work/dem.tif" | cut -f1) on disk"
+
+# shellcheck disable=SC2086
+/usr/bin/time -v "$build/voxel-import" --quiet ${IMPORT_BENCH_OPTIONS:-} "$work/dem.tif" "$work/scene" 2>"$work/time.txt" || {
+  cat "$work/time.txt" >&2
+  exit 1
+}
+size=$(python3 -c "import sys; d=open(sys.argv[1],'rb').read(12); print('%dx%d' % (d[8]+256*d[9]+1, d[10]+256*d[11]+1))" "$work/scene/Alturas.PCX")
+echo "== voxel-import ${IMPORT_BENCH_OPTIONS:-} -> $size cells, $(grep ESCALA "$work/scene/voxel.dat")"
+grep -E 'Elapsed \(wall clock\)|Maximum resident set size|User time|System time' "$work/time.txt"
