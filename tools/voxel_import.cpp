@@ -169,7 +169,7 @@ static int import_run(const import_options &o)
     scene.scale = levels.scale;
     char comment[512];
     std::snprintf(comment, sizeof comment,
-                  "Cena importada por voxel-import %s: %d x %d celulas de %.6g m, altitudes %.6g a %.6g",
+                  "Cena importada por voxel-import %s: %d x %d células de %.6g m, altitudes %.6g a %.6g",
                   VOXEL_VERSION, w, h, plan.cell_m, levels.lowest, levels.highest);
     scene.comment = comment;
     std::string file;
