@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -203,7 +204,12 @@ int main(int argc, char **argv)
     // The block cache need not hold a whole raster: reads run top to bottom.
     GDALSetCacheMax64(256 * 1024 * 1024);
     scene_cleanup_on_signals();
-    int status = import_run(options);
+    int status;
+    try {
+        status = import_run(options);
+    } catch (const std::bad_alloc &) {
+        status = import_fail(options.input, "out of memory");
+    }
     GDALDestroyDriverManager();
     return status;
 }

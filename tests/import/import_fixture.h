@@ -85,6 +85,7 @@ struct raster {
     bool has_nodata = false;
     double nodata = -9999.0;
     int bands = 1;
+    const char *unit = "";            // the band's unit name, e.g. "ft"
     // value(column, row, band) at the pixel; may return nodata
     std::function<double(int, int, int)> value = [](int, int, int) { return 0.0; };
 };
@@ -111,6 +112,7 @@ inline bool write_raster(const fs::path &path, const raster &r, const char *driv
         GDALRasterBandH band = GDALGetRasterBand(mem, b);
         if (r.has_nodata)
             GDALSetRasterNoDataValue(band, r.nodata);
+        GDALSetRasterUnitType(band, r.unit);
         for (int j = 0; j < r.height; j++) {
             for (int i = 0; i < r.width; i++)
                 row[size_t(i)] = r.value(i, j, b);

@@ -127,6 +127,23 @@ TEST_F(Heights, PlanesAndConesKeepTheirTrueSlopeInProjectedAndGeographicSystems)
             }
 }
 
+TEST_F(Heights, ElevationsInFeetKeepTheTrueSlope)
+{
+    // The same ground in feet: heights 1 / 0.3048 times the metres.
+    raster r;
+    r.width = 160;
+    r.height = 120;
+    r.unit = "ft";
+    raster plane = shaped(r, PLANE, false);
+    auto metres = plane.value;
+    plane.value = [metres](int i, int j, int b) { return metres(i, j, b) / 0.3048; };
+    fs::path input = dir / "feet.tif";
+    ASSERT_TRUE(write_raster(input, plane));
+    scene s;
+    ASSERT_TRUE(import(input, "feet", {"--wrap", "none", "--no-pads"}, &s));
+    expect_true_slopes(s, PLANE);
+}
+
 TEST_F(Heights, ExaggerationMultipliesTheScaleAndKeepsTheHeights)
 {
     raster r;

@@ -197,17 +197,24 @@ bool scene_write(const std::string &outdir, const scene_content &scene, std::str
         temp_live = 0;
         return true;
     }
-    // An existing folder: the files move in one by one, voxel.dat last.
+    // An existing folder: the files move in one by one, voxel.dat last. A
+    // failed move takes back the files this run added.
+    bool added[SCENE_FILE_COUNT] = {false, false, false, false};
     for (int i = 0; i < SCENE_FILE_COUNT; i++) {
         std::string target = outdir + "/" + SCENE_FILES[i];
+        bool existed = access(target.c_str(), F_OK) == 0;
         if (rename(temp_paths[i + 1], target.c_str()) != 0) {
             int e = errno;
             *file = target;
             *error = std::string("cannot be written: ") + std::strerror(e);
+            for (int k = 0; k < i; k++)
+                if (added[k])
+                    unlink((outdir + "/" + SCENE_FILES[k]).c_str());
             scene_remove_temp();
             temp_live = 0;
             return false;
         }
+        added[i] = !existed;
     }
     rmdir(temp_paths[0]);
     temp_live = 0;
