@@ -40,15 +40,19 @@ static void import_note(const std::string &file, const std::string &text)
     std::fprintf(stderr, "voxel-import: note: %s: %s\n", file.c_str(), text.c_str());
 }
 
-// Why a path does not open, before GDAL is asked (GDAL only says "not recognised").
-static bool readable(const std::string &path, std::string *error)
+// Why GDAL could not open a path: the system's reason when there is one
+// (GDAL itself only says that nothing recognised it).
+static std::string open_cause(const std::string &path)
 {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 || access(path.c_str(), R_OK) != 0) {
-        *error = std::strerror(errno);
-        return false;
-    }
-    return true;
+    if (stat(path.c_str(), &st) != 0 || access(path.c_str(), R_OK) != 0)
+        return std::strerror(errno);
+    return "not a raster that GDAL reads";
+}
+
+static GDALDatasetH open_raster(const std::string &path)
+{
+    return GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
 }
 
 // Rows top-down as GDAL gives them, to map order (row 0 the bottom line).
@@ -66,14 +70,10 @@ static int import_run(const import_options &o)
     std::string error;
     if (!outdir_usable(o.outdir, o.force, &error))
         return import_fail(o.outdir, error);
-    if (!readable(o.input, &error))
-        return import_fail(o.input, error);
-    if (!o.colour.empty() && !readable(o.colour, &error))
-        return import_fail(o.colour, error);
-
-    GDALDatasetH dem = GDALOpenEx(o.input.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+    // GDAL opens more than files (/vsizip/..., /vsicurl/...): it is asked first.
+    GDALDatasetH dem = open_raster(o.input);
     if (!dem)
-        return import_fail(o.input, "not a raster that GDAL reads");
+        return import_fail(o.input, open_cause(o.input));
     struct dataset_closer {
         GDALDatasetH ds;
         ~dataset_closer() { GDALClose(ds); }
@@ -86,9 +86,9 @@ static int import_run(const import_options &o)
 
     if (!o.colour.empty()) {
         // Refused before any work or note, like INPUT.
-        GDALDatasetH photo = GDALOpenEx(o.colour.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+        GDALDatasetH photo = open_raster(o.colour);
         if (!photo)
-            return import_fail(o.colour, "not a raster that GDAL reads");
+            return import_fail(o.colour, open_cause(o.colour));
         int bands = GDALGetRasterCount(photo);
         GDALClose(photo);
         if (bands < 1)

@@ -40,13 +40,13 @@ TEST_F(Colour, FromHeightsWaterOnTheFlatMinimumAndShadedFlanks)
 // A photo of four coloured quarters over a plain DEM.
 const int QUARTER[4][3] = {{220, 30, 30}, {30, 200, 40}, {40, 50, 210}, {230, 220, 60}};
 
-raster quarters(int width, int height, bool georeferenced)
+raster quarters(int width, int height, bool georeferenced, int epsg = 32633)
 {
     raster p;
     p.width = width;
     p.height = height;
     p.georeferenced = georeferenced;
-    p.epsg = georeferenced ? 32633 : 0;
+    p.epsg = georeferenced ? epsg : 0;
     p.type = GDT_Byte;
     p.bands = 3;
     p.value = [width, height](int i, int j, int b) {
@@ -87,7 +87,26 @@ TEST_F(Colour, PhotoGeoreferencedOrCoveringTheSameExtent)
     fine.gt[1] = 15.0;
     fine.gt[5] = -15.0;
     raster plain = quarters(333, 250, false);
-    struct { const char *name; raster photo; } cases[] = {{"georeferenced", fine}, {"plain", plain}};
+    // In degrees, quartered at the DEM's centre: the warp reprojects it.
+    // The DEM lies on its zone's central meridian, where grid north is north.
+    OGRSpatialReferenceH utm = OSRNewSpatialReference(nullptr), wgs = OSRNewSpatialReference(nullptr);
+    OSRImportFromEPSG(utm, 32633);
+    OSRImportFromEPSG(wgs, 4326);
+    OSRSetAxisMappingStrategy(utm, OAMS_TRADITIONAL_GIS_ORDER);
+    OSRSetAxisMappingStrategy(wgs, OAMS_TRADITIONAL_GIS_ORDER);
+    OGRCoordinateTransformationH to_wgs = OCTNewCoordinateTransformation(utm, wgs);
+    ASSERT_NE(to_wgs, nullptr);
+    double cx = dem.gt[0] + dem.gt[1] * dem.width / 2, cy = dem.gt[3] + dem.gt[5] * dem.height / 2;
+    ASSERT_TRUE(OCTTransform(to_wgs, 1, &cx, &cy, nullptr));
+    OCTDestroyCoordinateTransformation(to_wgs);
+    OSRDestroySpatialReference(utm);
+    OSRDestroySpatialReference(wgs);
+    raster degrees = quarters(400, 400, true, 4326);
+    double span = 0.06;  // degrees: wider than the DEM's 3.6 x 2.7 km
+    double gt[6] = {cx - span / 2, span / 400, 0.0, cy + span / 2, 0.0, -span / 400};
+    std::copy(gt, gt + 6, degrees.gt);
+    struct { const char *name; raster photo; } cases[] = {
+        {"georeferenced", fine}, {"plain", plain}, {"reprojected", degrees}};
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
         fs::path image = dir / (std::string(c.name) + ".tif");
