@@ -145,8 +145,12 @@ static int import_run(const import_options &o)
     std::vector<uint8_t> colour;
     uint8_t palette[768];
     if (o.colour.empty()) {
+        // Sea level, where the raster marks the sea by elevation 0 above lower land.
+        int sea = -1;
+        if (!levels.flat && levels.lowest < 0.0 && levels.highest > 0.0)
+            sea = int(-levels.lowest / (levels.highest - levels.lowest) * 255.0 + 0.5);
         tint_input tint{&levels.units, &holder, w, h, levels.scale, levels.flat ? 1.0 : o.exaggeration,
-                        o.seamless};
+                        o.seamless, sea};
         tint_heights(tint, &colour, palette);
     } else {
         progress_stage(0.9, 0.96);

@@ -14,27 +14,38 @@ int green(uint32_t word) { return int((word >> 8) & 255); }
 int blue(uint32_t word) { return int(word & 255); }
 double luminance(uint32_t w) { return 0.299 * red(w) + 0.587 * green(w) + 0.114 * blue(w); }
 
-TEST_F(Colour, FromHeightsWaterOnTheFlatMinimumAndShadedFlanks)
+TEST_F(Colour, FromHeightsWaterOnTheSeaAndShadedFlanks)
 {
-    // A sea at 0 in the west, a ridge running north-south in the east.
-    raster r;
-    r.width = 200;
-    r.height = 100;
-    r.value = [](int i, int, int) { return i < 60 ? 0.0 : std::max(100.0, 1500.0 - 20.0 * std::fabs(i - 140.0)); };
-    fs::path input = dir / "coast.tif";
-    ASSERT_TRUE(write_raster(input, r));
-    scene s;
-    ASSERT_TRUE(import(input, "coast", {"--wrap", "none", "--no-pads"}, &s));
-    uint32_t sea = s.palette[s.c(20, 50)];
-    EXPECT_GT(blue(sea), red(sea) + 30) << std::hex << sea;
-    EXPECT_GT(blue(sea), green(sea)) << std::hex << sea;
-    // The sun stands in the west: the west flank is the brighter one.
-    uint32_t west = s.palette[s.c(120, 50)], east = s.palette[s.c(160, 50)];
-    EXPECT_GT(luminance(west), luminance(east) + 20);
-    EXPECT_EQ(s.h(120, 50), s.h(160, 50));
-    // The ridge's crest is no water, though the sea is at its lowest level.
-    uint32_t crest = s.palette[s.c(140, 50)];
-    EXPECT_FALSE(blue(crest) > red(crest) + 30 && s.h(140, 50) > 0);
+    // A sea in the west, a ridge running north-south in the east; in the
+    // second case a polder below sea level lies between them, so the sea is
+    // not the lowest ground.
+    struct { const char *name; double polder; } cases[] = {{"coast", 100.0}, {"polder", -40.0}};
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        raster r;
+        r.width = 200;
+        r.height = 100;
+        double polder = c.polder;
+        r.value = [polder](int i, int, int) {
+            return i < 60 ? 0.0 : (i < 80 ? polder : std::max(100.0, 1500.0 - 20.0 * std::fabs(i - 140.0)));
+        };
+        fs::path input = dir / (std::string(c.name) + ".tif");
+        ASSERT_TRUE(write_raster(input, r));
+        scene s;
+        ASSERT_TRUE(import(input, c.name, {"--wrap", "none", "--no-pads"}, &s));
+        uint32_t sea = s.palette[s.c(20, 50)];
+        EXPECT_GT(blue(sea), red(sea) + 30) << std::hex << sea;
+        EXPECT_GT(blue(sea), green(sea)) << std::hex << sea;
+        // The sun stands in the west: the west flank is the brighter one.
+        uint32_t west = s.palette[s.c(120, 50)], east = s.palette[s.c(160, 50)];
+        EXPECT_GT(luminance(west), luminance(east) + 20);
+        EXPECT_EQ(s.h(120, 50), s.h(160, 50));
+        // The ridge's crest and the land beside the sea are no water.
+        for (int x : {140, 95}) {
+            uint32_t land = s.palette[s.c(x, 50)];
+            EXPECT_FALSE(blue(land) > red(land) + 30) << "column " << x << std::hex << " " << land;
+        }
+    }
 }
 
 // A photo of four coloured quarters over a plain DEM.

@@ -22,11 +22,11 @@ static int tint_index(int x, int y, int width, int height, bool wrap)
     return y * width + x;
 }
 
-bool tint_is_water(const std::vector<uint8_t> &map, int width, int height, bool wrap, int x, int y)
+bool tint_is_water(const std::vector<uint8_t> &map, int width, int height, bool wrap, int x, int y, int level)
 {
     for (int dy = -1; dy <= 1; dy++)
         for (int dx = -1; dx <= 1; dx++)
-            if (map[size_t(tint_index(x + dx, y + dy, width, height, wrap))] != 0)
+            if (map[size_t(tint_index(x + dx, y + dy, width, height, wrap))] != level)
                 return false;
     return true;
 }
@@ -58,11 +58,13 @@ void tint_heights(const tint_input &in, std::vector<uint8_t> *colour, uint8_t *p
     colour->assign(u.size(), 0);
     std::vector<uint8_t> water(u.size(), 0);
     for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++)
-            if (rounded[size_t(y) * size_t(w) + size_t(x)] == 0 && tint_is_water(rounded, w, h, in.wrap, x, y)) {
+        for (int x = 0; x < w; x++) {
+            int level = rounded[size_t(y) * size_t(w) + size_t(x)];
+            if ((level == 0 || level == in.sea_level) && tint_is_water(rounded, w, h, in.wrap, x, y, level)) {
                 water[size_t(y) * size_t(w) + size_t(x)] = 1;
                 any_water = true;
             }
+        }
     const float scale = float(in.scale), true_scale = float(in.scale / in.exaggeration);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {

@@ -11,11 +11,12 @@ struct tint_input {
     double scale;         // ESCALA: cells per height unit
     double exaggeration;  // divides the slope back to the true one
     bool wrap;            // neighbours across the edges (seamless maps)
+    int sea_level;        // height unit of elevation 0 when the range holds it, else -1
 };
 
 // Fills colour (width x height indices) and palette (768 bytes r, g, b).
 void tint_heights(const tint_input &in, std::vector<uint8_t> *colour, uint8_t *palette);
 
-// The cells that count as water: the lowest level where it lies flat, a
-// cell at height 0 whose eight neighbours are at 0 too.
-bool tint_is_water(const std::vector<uint8_t> &map, int width, int height, bool wrap, int x, int y);
+// The cells that count as water: a cell at the lowest level (0) or at sea
+// level whose eight neighbours are at that level too.
+bool tint_is_water(const std::vector<uint8_t> &map, int width, int height, bool wrap, int x, int y, int level);
