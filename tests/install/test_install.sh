@@ -38,6 +38,10 @@ for size in 64 128 256; do
     [ "$(identify -format '%m %wx%h' "$icon" 2>&1)" = "PNG ${size}x$size" ] ||
         e2e_fail "icon $icon: $(identify "$icon" 2>&1)"
     [ "$(identify -format '%k' "$icon")" -gt 256 ] || e2e_fail "icon $icon shows no picture"
+    # The right way up: sky (bluer than green) along the top, land below.
+    sky=$(convert "$icon" -gravity North -crop "${size}x8+0+0" +repage -format '%[fx:mean.b>mean.g]' info:)
+    land=$(convert "$icon" -gravity South -crop "${size}x8+0+0" +repage -format '%[fx:mean.b>mean.g]' info:)
+    [ "$sky$land" = 10 ] || e2e_fail "icon $icon: sky along the top $sky, along the bottom $land"
 done
 for tool in voxel-view voxel-make-scene; do
     [ "$("$prefix/bin/$tool" --version)" = "$tool $version" ] || e2e_fail "$tool --version"
