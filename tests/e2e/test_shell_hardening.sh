@@ -29,6 +29,7 @@ for program in voxel_float voxel_fixed; do
         echo "== $program: SIG$signal under a box"
         e2e_tempdir
         dir=$DIR
+        [ -z "$(e2e_box_ids Erro)" ] || e2e_fail "an Erro box is up before the case"
         e2e_start "$program" "$dir"  # no voxel.dat: its message
         e2e_wait_box Erro "$PID" >/dev/null ||
             e2e_fail "$program, SIG$signal: no Erro box; stderr: $(cat "$dir/.stderr")"
@@ -66,6 +67,7 @@ for program in voxel_float voxel_fixed; do
     dir=$DIR
     cp "$scene"/* "$dir"/
     printf 'TERRENO_ALT = "%s.pcx"\nTERRENO_COR = "x"\n' "$long_name" >"$dir/voxel.dat"
+    [ -z "$(e2e_box_ids Erro)" ] || e2e_fail "an Erro box is up before the case"
     e2e_start "$program" "$dir"
     box=$(e2e_wait_box Erro "$PID") || e2e_fail "$program, long name: no Erro box"
     width=$(xwininfo -id "$box" | awk '/^ *Width:/ {print $2}')
