@@ -22,6 +22,13 @@ int img_check_size(long width, long height, int want_width, int want_height);
 // allocation is attempted.
 constexpr size_t IMG_MAX_PLANE_BYTES = size_t(1) << 30;
 
+// img_open_file's check, for the libraries that take a descriptor: the
+// descriptor of a regular file opened for reading, or -1.
+int img_open_fd(const char *path);
+
+// Size in bytes of an open file, or -1; leaves the position alone.
+long img_file_size(FILE *file);
+
 #define IMG_DECLARE_READER(fmt)                                                    \
     int fmt##_probe(const char *path, int *compressed);                            \
     int fmt##_info(const char *path, int *width, int *height, int *kind,           \

@@ -39,9 +39,27 @@ static SDL_Window *create_window()
     return nullptr;
 }
 
+// With no display reachable SDL falls back by itself on a driver that draws
+// into memory, and the viewer would run unseen for ever. Such a driver is
+// taken only when the environment asks for it by name (tests do).
+static bool display_is_real()
+{
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (!driver)
+        return false;
+    const char *asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && *asked)
+        return true;
+    static const char *const unseen[] = {"offscreen", "dummy", "evdev"};
+    for (const char *name : unseen)
+        if (SDL_strcasecmp(driver, name) == 0)
+            return false;
+    return true;
+}
+
 int set_pixel_format()
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO))
+    if (SDL_WasInit(SDL_INIT_VIDEO) && display_is_real())
         main_window = create_window();
     if (!main_window) {
         show_message("ChoosePixelFormat falhou", "Erro");

@@ -2,7 +2,7 @@
 // an inverse-square blend that widens with the height to bridge), placed
 // where the map's wrap puts the objects' absolute positions.
 #include "pads.h"
-#include "../scene/placements.h"
+#include "scene/placements.h"
 #include <cmath>
 
 float pad_wrapped_delta(float a, float b, int period)

@@ -4,8 +4,8 @@
 #include "scene_out.h"
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
-#include "../scene/facade.h"
-#include "../scene/pcx_writer.h"
+#include "scene/facade.h"
+#include "scene/pcx_writer.h"
 #pragma GCC diagnostic pop
 #include <cerrno>
 #include <csignal>

@@ -4,7 +4,7 @@
 #include "tint.h"
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
-#include "../scene/colour.h"
+#include "scene/colour.h"
 #pragma GCC diagnostic pop
 #include <cmath>
 
