@@ -10,18 +10,18 @@
 
 GDALDatasetH wrap_plane(float *data, int width, int height)
 {
-    char spec[256];
-    std::snprintf(spec, sizeof spec, "MEM:::DATAPOINTER=%p,PIXELS=%d,LINES=%d,BANDS=1,DATATYPE=Float32",
+    char mem_name[256];
+    std::snprintf(mem_name, sizeof mem_name, "MEM:::DATAPOINTER=%p,PIXELS=%d,LINES=%d,BANDS=1,DATATYPE=Float32",
                   static_cast<void *>(data), width, height);
-    return GDALOpen(spec, GA_Update);
+    return GDALOpen(mem_name, GA_Update);
 }
 
 static GDALDatasetH wrap_bytes(unsigned char *data, int width, int height)
 {
-    char spec[256];
-    std::snprintf(spec, sizeof spec, "MEM:::DATAPOINTER=%p,PIXELS=%d,LINES=%d,BANDS=1,DATATYPE=Byte",
+    char mem_name[256];
+    std::snprintf(mem_name, sizeof mem_name, "MEM:::DATAPOINTER=%p,PIXELS=%d,LINES=%d,BANDS=1,DATATYPE=Byte",
                   static_cast<void *>(data), width, height);
-    return GDALOpen(spec, GA_Update);
+    return GDALOpen(mem_name, GA_Update);
 }
 
 static std::string gdal_cause(const char *what)
