@@ -12,9 +12,9 @@
 #include <string>
 #include "bench_scene.h"
 #include "config/config.h"
-#include "gl_context.h"
+#include "support/gl_context.h"
 #include "overlay/overlay.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "terrain/terrain.h"
 
 namespace {

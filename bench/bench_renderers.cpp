@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include "bench_modes.h"
 #include "bench_scene.h"
 #include "oracle/oracle.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "terrain/column_frame.h"
 #include "terrain/terrain.h"
 
@@ -18,17 +19,6 @@ struct size2 {
 };
 const size2 SIZES[] = {{320, 200}, {640, 480}, {1280, 720}, {1920, 1080}};
 
-struct renderer_mode {
-    const char *name;
-    bool with_depth, bilinear;
-};
-const renderer_mode MODES[] = {
-    {"plain", false, false},
-    {"depth", true, false},
-    {"bilinear", false, true},
-    {"bilinear_depth", true, true},
-};
-
 struct bench_case {
     bench_scene scene;
     size2 size;
@@ -37,13 +27,7 @@ struct bench_case {
     bool oracle;
 };
 
-void render_frame(const bench_case &bc)
-{
-    if (bc.oracle)
-        oracle_render_frame(bc.mode.with_depth, bc.mode.bilinear);
-    else
-        render_terrain(bc.mode.with_depth, bc.mode.bilinear);
-}
+void render_frame(const bench_case &bc) { render_frame(bc.mode, bc.oracle); }
 
 // The frames of the nine views.
 void render_views(const bench_case &bc)

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include "config/config.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "terrain/terrain.h"
 
 // The demo scene's voxel.dat names its maps relative to its folder.
@@ -33,5 +33,16 @@ inline void turn_camera(int k)
     start_camera();
     if (k > 0)
         heading = 256 + 512 * (k - 1);
+    update_heading();
+}
+
+// The start camera at about two cells a frame: the fixed program's start
+// speed, and the float program's after one press of the speed-up key. The
+// camera then crosses the 512-cell demo map in 256 frames in either build.
+constexpr int FLIGHT_FRAMES = 256;
+inline void start_flight()
+{
+    start_camera();
+    speed = VIEW_IS_FIXED ? SPEED_START : SPEED_START + SPEED_STEP;
     update_heading();
 }

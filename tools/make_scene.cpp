@@ -20,9 +20,12 @@ static const char HEIGHT_FILE[] = "Alturas.PCX";
 static const char COLOUR_FILE[] = "Cores.PCX";
 static const char TEXTURE_FILE[] = "Edificio.PCX";
 
+// The name it was run by: installed, the generator is voxel-make-scene.
+static std::string program_name = "make_scene";
+
 static int fail(const std::string &text)
 {
-    std::fprintf(stderr, "make_scene: %s\n", text.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_name.c_str(), text.c_str());
     return 1;
 }
 
@@ -57,11 +60,30 @@ static bool write_config(const std::string &path, uint32_t seed)
 
 int main(int argc, char **argv)
 {
-    if (argc < 2 || argc > 3)
-        return fail("uso: make_scene PASTA [SEMENTE]");
+    if (argc > 0 && argv[0][0])
+        program_name = std::filesystem::path(argv[0]).filename().string();
+    const std::string usage = "uso: " + program_name + " PASTA [SEMENTE]";
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::printf("%s\n\nEscreve na PASTA uma cena de demonstração completa (voxel.dat, os dois\n"
+                    "mapas de 512 x 512 e Edificio.PCX); a mesma SEMENTE (1 sem ela) dá sempre\n"
+                    "os mesmos bytes.\n",
+                    usage.c_str());
+        return 0;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::printf("%s %s\n", program_name.c_str(), VOXEL_VERSION);
+        return 0;
+    }
+    // Usage errors end with status 2, as command-line tools do.
+    if (argc < 2 || argc > 3 || argv[1][0] == '-') {
+        fail(usage);
+        return 2;
+    }
     uint32_t seed = 1;
-    if (argc == 3 && !parse_seed(argv[2], &seed))
-        return fail(std::string("semente inválida: ") + argv[2]);
+    if (argc == 3 && !parse_seed(argv[2], &seed)) {
+        fail(std::string("semente inválida: ") + argv[2]);
+        return 2;
+    }
     std::string dir = argv[1];
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);

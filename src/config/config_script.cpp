@@ -1,10 +1,11 @@
-// The configuration reader: runs the script in a Lua state that has only the
-// base library, then copies the scale and the two map names out of it.
-#include "config.h"
-#include "config_script.h"
+// The configuration reader: runs the script in the sandbox, then copies the
+// scale and the two map names out of it.
+#include "config/config.h"
+#include "config/config_script.h"
+#include "config/config_sandbox.h"
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
 #include <lua.hpp>
 
 float height_scale = DEFAULT_HEIGHT_SCALE;
@@ -85,81 +86,53 @@ static int read_globals(lua_State *L)
     return 0;
 }
 
-static int open_base(lua_State *L)
+// Loads and runs the main chunk; as a protected call, so that no error of
+// the loader (a memory error among them) can escape unprotected.
+static int run_main_chunk(lua_State *L)
 {
-    luaL_requiref(L, LUA_GNAME, luaopen_base, 1);
+    const char *path = static_cast<const char *>(lua_touserdata(L, 1));
+    if (sandbox_load_file(L, path, std::strlen(path)) != LUA_OK)
+        return lua_error(L);
+    lua_call(L, 0, 0);
     return 0;
 }
 
-static int run_script(lua_State *L, const char *path)
+static int run_script(lua_State *L, const char *path, config_values *values)
 {
-    // The base library alone: no io, os, package, string, math or debug, so a
-    // configuration file cannot start programs or write files.
-    lua_pushcfunction(L, open_base);
+    lua_pushcfunction(L, sandbox_open_base);
     if (lua_pcall(L, 0, 0, 0) != LUA_OK)
         return CONFIG_ERR_SCRIPT;
 
-    // Text only: Lua does not verify precompiled chunks, and a damaged or
-    // crafted one can crash the interpreter.
-    if (luaL_loadfilex(L, path, "t") != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK)
-        return CONFIG_ERR_SCRIPT;
-
-    config_values values{CONFIG_ERR_SCRIPT, DEFAULT_HEIGHT_SCALE, {}, {}};
-    lua_pushcfunction(L, read_globals);
-    lua_pushlightuserdata(L, &values);
+    lua_pushcfunction(L, run_main_chunk);
+    lua_pushlightuserdata(L, const_cast<char *>(path));
     if (lua_pcall(L, 1, 0, 0) != LUA_OK)
         return CONFIG_ERR_SCRIPT;
 
-    height_scale = values.scale;
-    if (values.result == CONFIG_OK) {
-        height_map_file.swap(values.height_name);
-        color_map_file.swap(values.color_name);
-    }
-    return values.result;
-}
-
-// A configuration is a few assignments; a script that runs away with the
-// memory or never ends is refused like one that fails, instead of taking the
-// viewer down with it or hanging its start.
-constexpr size_t CONFIG_MEMORY_LIMIT = size_t(64) << 20;
-constexpr int CONFIG_HOOK_INTERVAL = 10000;
-constexpr long CONFIG_HOOK_LIMIT = 10000;  // times the interval: 10^8 instructions
-
-static size_t config_memory_used;
-static long config_hook_calls;
-
-static void *limited_alloc(void *, void *block, size_t old_size, size_t new_size)
-{
-    if (!block)
-        old_size = 0;
-    if (new_size == 0) {
-        std::free(block);
-        config_memory_used -= old_size;
-        return nullptr;
-    }
-    if (new_size > old_size && new_size - old_size > CONFIG_MEMORY_LIMIT - config_memory_used)
-        return nullptr;
-    void *grown = std::realloc(block, new_size);
-    if (grown)
-        config_memory_used = config_memory_used - old_size + new_size;
-    return grown;
-}
-
-static void instruction_limit(lua_State *L, lua_Debug *)
-{
-    if (++config_hook_calls > CONFIG_HOOK_LIMIT)
-        luaL_error(L, "script runs too long");
+    lua_pushcfunction(L, read_globals);
+    lua_pushlightuserdata(L, values);
+    if (lua_pcall(L, 1, 0, 0) != LUA_OK)
+        return CONFIG_ERR_SCRIPT;
+    return values->result;
 }
 
 int read_config(const char *path)
 {
-    config_memory_used = 0;
-    config_hook_calls = 0;
-    lua_State *L = lua_newstate(limited_alloc, nullptr);
+    lua_State *L = sandbox_new_state();
     if (!L)
         return CONFIG_ERR_SCRIPT;
-    lua_sethook(L, instruction_limit, LUA_MASKCOUNT, CONFIG_HOOK_INTERVAL);
-    int result = run_script(L, path);
+    config_values values{CONFIG_ERR_SCRIPT, DEFAULT_HEIGHT_SCALE, {}, {}};
+    int result = run_script(L, path, &values);
+    // A budget spent where the script could catch the error (a load reader
+    // swallows it) still fails the script as an endless loop would.
     lua_close(L);
+    if (sandbox_spent())
+        result = CONFIG_ERR_SCRIPT;
+    if (result == CONFIG_ERR_SCRIPT)
+        return result;
+    height_scale = values.scale;
+    if (result == CONFIG_OK) {
+        height_map_file.swap(values.height_name);
+        color_map_file.swap(values.color_name);
+    }
     return result;
 }

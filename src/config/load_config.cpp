@@ -1,8 +1,8 @@
 // The one configuration step of start-up: "voxel.dat" from the working folder,
 // or a message and the end of the process.
-#include "config.h"
-#include "config_script.h"
-#include "message.h"
+#include "config/config.h"
+#include "config/config_script.h"
+#include "platform/message.h"
 
 void load_config()
 {

@@ -1,6 +1,6 @@
 // BMP reader: 1-, 4- and 8-bit palette images (8-bit also run-length coded),
 // 24-bit images and 16- and 32-bit bit-field images, in stored row order.
-#include "img_internal.h"
+#include "imagelib/img_internal.h"
 #include <cstdlib>
 #include <cstring>
 
@@ -68,7 +68,7 @@ int bmp_colour_count(const bmp_info_header &ih)
 // their fields out differently and are not read.
 int bmp_open(const char *path, FILE **file, bmp_file_header *fh, bmp_info_header *ih)
 {
-    *file = std::fopen(path, "rb");
+    *file = img_open_file(path);
     if (!*file)
         return IMG_ERR_OPEN;
     int result = IMG_OK;
@@ -189,13 +189,6 @@ int bmp_decode_rle8_line(FILE *file, uint8_t *buffer, size_t length)
     }
 }
 
-long bmp_file_size(FILE *file)
-{
-    if (std::fseek(file, 0, SEEK_END) != 0)
-        return -1;
-    return std::ftell(file);
-}
-
 // Reading rows, shared by both reads. rgb selects colour planes; otherwise
 // only the index plane is filled. Stored row r becomes output row r.
 struct bmp_rows {
@@ -281,7 +274,7 @@ int bmp_read_raw_rows(const bmp_rows &r, uint8_t *red, uint8_t *green, uint8_t *
     uint64_t row_bytes = bmp_row_bytes(width, r.ih->bits);
     // A row longer than the data the file holds cannot be read in full; so
     // no lying header makes the line buffer larger than the file.
-    long size = bmp_file_size(r.file);
+    long size = img_file_size(r.file);
     if (size < 0 || uint64_t(size) < r.fh->data_offset ||
         uint64_t(size) - r.fh->data_offset < row_bytes)
         return IMG_ERR_READ;
@@ -329,7 +322,7 @@ int bmp_read_rows(const bmp_rows &r, uint8_t *red, uint8_t *green, uint8_t *blue
 
 int bmp_probe(const char *path, int *compressed)
 {
-    FILE *file = std::fopen(path, "rb");
+    FILE *file = img_open_file(path);
     if (!file)
         return IMG_ERR_OPEN;
     bmp_file_header fh;

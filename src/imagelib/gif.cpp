@@ -1,6 +1,6 @@
 // GIF adapter: giflib decodes the records and LZW lines; this file walks to the
 // first image, un-interlaces its lines into bottom-up planes and maps colours.
-#include "img_internal.h"
+#include "imagelib/img_internal.h"
 #include <gif_lib.h>
 #include <cstdlib>
 
@@ -20,12 +20,16 @@ struct gif_handle {
     gif_handle &operator=(const gif_handle &) = delete;
 };
 
-// giflib's verdict on a failed open, as a result code. The error starts at 0
-// because giflib 5.2 leaves it untouched when the file ends inside its
-// screen descriptor or global colour map: that is a read failure too.
+// giflib's verdict on a failed open, as a result code. giflib reads from the
+// library's checked descriptor and closes it, also when the open fails. The
+// error starts at 0 because giflib 5.2 leaves it untouched when the file
+// ends inside its screen descriptor or global colour map: that is a read
+// failure too.
 int gif_open(const char *path, gif_handle *handle) {
+    int fd = img_open_fd(path);
+    if (fd < 0) return IMG_ERR_OPEN;
     int error = 0;
-    handle->gif = DGifOpenFileName(path, &error);
+    handle->gif = DGifOpenFileHandle(fd, &error);
     if (handle->gif) return IMG_OK;
     if (error == D_GIF_ERR_OPEN_FAILED) return IMG_ERR_OPEN;
     if (error == D_GIF_ERR_NOT_GIF_FILE) return IMG_ERR_FORMAT;

@@ -1,6 +1,7 @@
 // Byte-order helpers: header fields are read in file order and reversed when
 // the file's byte order differs from the host's, found at run time.
-#include "imagelib.h"
+#include "imagelib/img_byteorder.h"
+#include <cstdint>
 #include <cstring>
 
 int img_host_little_endian()

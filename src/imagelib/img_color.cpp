@@ -1,6 +1,6 @@
 // Packed colour words 0xAARRGGBB: the form every palette entry is delivered
 // in.
-#include "imagelib.h"
+#include "imagelib/imagelib.h"
 
 uint32_t img_pack_color(int r, int g, int b, int a)
 {

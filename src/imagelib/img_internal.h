@@ -1,7 +1,8 @@
-// Entries of the six format readers, called only by detection and dispatch,
-// and the size checks every reader runs before it writes a plane.
+// Entries of the six format readers, the table detection and dispatch run
+// through, and the size checks every reader runs before it writes a plane.
 #pragma once
-#include "imagelib.h"
+#include "imagelib/imagelib.h"
+#include "imagelib/img_byteorder.h"
 #include <cstddef>
 
 // want_width / want_height: the caller's plane size, or IMG_ANY_SIZE when
@@ -21,6 +22,13 @@ int img_check_size(long width, long height, int want_width, int want_height);
 // allocation is attempted.
 constexpr size_t IMG_MAX_PLANE_BYTES = size_t(1) << 30;
 
+// img_open_file's check, for the libraries that take a descriptor: the
+// descriptor of a regular file opened for reading, or -1.
+int img_open_fd(const char *path);
+
+// Size in bytes of an open file, or -1; leaves the position alone.
+long img_file_size(FILE *file);
+
 #define IMG_DECLARE_READER(fmt)                                                    \
     int fmt##_probe(const char *path, int *compressed);                            \
     int fmt##_info(const char *path, int *width, int *height, int *kind,           \
@@ -38,3 +46,19 @@ IMG_DECLARE_READER(sun)
 IMG_DECLARE_READER(sgi)
 
 #undef IMG_DECLARE_READER
+
+// One format: its code and its reader's four entries. Detection asks the
+// probes in table order; the public operations run the detected format's
+// entry.
+struct img_format_entry {
+    int code;
+    int (*probe)(const char *path, int *compressed);
+    int (*info)(const char *path, int *width, int *height, int *kind, int *colours);
+    int (*read_indexed)(const char *path, int want_width, int want_height,
+                        uint8_t *index, uint32_t *palette);
+    int (*read_rgb)(const char *path, int want_width, int want_height,
+                    uint8_t *red, uint8_t *green, uint8_t *blue);
+};
+
+extern const img_format_entry img_formats[];
+extern const int IMG_FORMAT_COUNT;

@@ -1,6 +1,6 @@
 // Size checks every reader runs before it allocates or writes a plane: the
 // overflow-checked plane size and the match against the caller's planes.
-#include "img_internal.h"
+#include "imagelib/img_internal.h"
 
 int img_plane_bytes(long width, long height, size_t *bytes)
 {

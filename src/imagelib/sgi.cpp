@@ -1,6 +1,6 @@
 // SGI image reader: greyscale, RGB and RGBA images of one byte per channel,
 // stored verbatim or run-length encoded; rows arrive bottom-up, as planes want.
-#include "img_internal.h"
+#include "imagelib/img_internal.h"
 #include <cstring>
 #include <memory>
 #include <new>
@@ -60,7 +60,7 @@ int sgi_channels(const sgi_header &h)
 // Opens and checks magic; the caller closes the file when it gets IMG_OK.
 int sgi_open(const char *path, FILE **file, sgi_header *h)
 {
-    *file = fopen(path, "rb");
+    *file = img_open_file(path);
     if (!*file)
         return IMG_ERR_OPEN;
     int rc = IMG_OK;
@@ -73,19 +73,6 @@ int sgi_open(const char *path, FILE **file, sgi_header *h)
         *file = nullptr;
     }
     return rc;
-}
-
-// Size of the open file in bytes, or -1; bounds every table and buffer a
-// header could otherwise make arbitrarily large.
-long sgi_file_bytes(FILE *file)
-{
-    long here = ftell(file);
-    if (here < 0 || fseek(file, 0, SEEK_END) != 0)
-        return -1;
-    long size = ftell(file);
-    if (fseek(file, here, SEEK_SET) != 0)
-        return -1;
-    return size;
 }
 
 // Expands one stored scanline. A packet that would run past the row's end is
@@ -147,7 +134,7 @@ int sgi_read_planes(FILE *file, const sgi_header &h, uint8_t *const planes[3], i
     long file_bytes = 0;
 
     if (h.storage != 0) {
-        file_bytes = sgi_file_bytes(file);
+        file_bytes = img_file_size(file);
         if (file_bytes < 0)
             return IMG_ERR_READ;
         // Both tables cover every stored channel, the alpha one included.
@@ -210,7 +197,7 @@ int sgi_read_planes(FILE *file, const sgi_header &h, uint8_t *const planes[3], i
 
 int sgi_probe(const char *path, int *compressed)
 {
-    FILE *file = fopen(path, "rb");
+    FILE *file = img_open_file(path);
     if (!file)
         return IMG_ERR_OPEN;
     sgi_header h;

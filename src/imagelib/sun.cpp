@@ -1,6 +1,6 @@
 // Sun raster reader: uncompressed files of 1 to 8 bits (colour map or grey
 // ramp), 24 and 32 bits; rows are stored top-down and fill planes upward.
-#include "img_internal.h"
+#include "imagelib/img_internal.h"
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -55,7 +55,7 @@ uint64_t sun_row_bytes(uint64_t width, uint64_t depth)
 // Opens and checks magic; the caller closes the file when it gets IMG_OK.
 int sun_open(const char *path, FILE **file, sun_header *h)
 {
-    *file = fopen(path, "rb");
+    *file = img_open_file(path);
     if (!*file)
         return IMG_ERR_OPEN;
     int rc = IMG_OK;
@@ -68,17 +68,6 @@ int sun_open(const char *path, FILE **file, sun_header *h)
         *file = nullptr;
     }
     return rc;
-}
-
-long sun_file_bytes(FILE *file)
-{
-    long here = ftell(file);
-    if (here < 0 || fseek(file, 0, SEEK_END) != 0)
-        return -1;
-    long size = ftell(file);
-    if (fseek(file, here, SEEK_SET) != 0)
-        return -1;
-    return size;
 }
 
 // Refuses sizes that no plane or row buffer can hold, and any size but the
@@ -108,7 +97,7 @@ void sun_grey_ramp(uint32_t depth, sun_colours *colours)
 // Reads the colour map (whole, as the file gives it) into at most 256 entries.
 int sun_read_map(FILE *file, const sun_header &h, sun_colours *colours)
 {
-    long file_bytes = sun_file_bytes(file);
+    long file_bytes = img_file_size(file);
     if (file_bytes < 0 || (unsigned long long)SUN_HEADER_BYTES + h.map_length >
                               (unsigned long long)file_bytes)
         return IMG_ERR_READ;
@@ -219,7 +208,7 @@ int sun_read_rows(FILE *file, const sun_header &h, const sun_colours &colours,
 
 int sun_probe(const char *path, int *compressed)
 {
-    FILE *file = fopen(path, "rb");
+    FILE *file = img_open_file(path);
     if (!file)
         return IMG_ERR_OPEN;
     sun_header h;

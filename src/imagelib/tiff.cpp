@@ -1,9 +1,10 @@
 // TIFF adapter: libtiff opens the file, decodes its strips and hands over one
 // stored row at a time; this file picks the kinds it accepts and fills planes.
-#include "img_internal.h"
+#include "imagelib/img_internal.h"
 #include <tiffio.h>
 #include <climits>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -28,12 +29,18 @@ struct tiff_handle {
     tiff_handle &operator=(const tiff_handle &) = delete;
 };
 
-// Detection hands every file that is not a BMP, PCX or GIF file to TIFFOpen,
-// and libtiff's own handlers would print about each of them.
+// Detection hands every file that is not a BMP, PCX or GIF file to libtiff,
+// and libtiff's own handlers would print about each of them. libtiff gets
+// the library's checked descriptor and closes it in TIFFClose; a failed open
+// leaves it to us.
 TIFF *tiff_open(const char *path) {
     TIFFSetErrorHandler(nullptr);
     TIFFSetWarningHandler(nullptr);
-    return TIFFOpen(path, "r");
+    int fd = img_open_fd(path);
+    if (fd < 0) return nullptr;
+    TIFF *tif = TIFFFdOpen(fd, path, "r");
+    if (!tif) close(fd);
+    return tif;
 }
 
 // Reads the fields that decide the kind, and refuses every kind but 1-, 4- and

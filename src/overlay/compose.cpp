@@ -1,13 +1,13 @@
 // Frame composition: the terrain rendered column by column into the frame
 // images, uploaded as pixel rectangles, and in overlay mode the scene drawn
 // over it, depth-tested against the terrain. Runs once per frame.
-#include "overlay.h"
+#include "overlay/overlay.h"
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include "../config/config.h"
-#include "../shell/shell.h"
-#include "../terrain/column_frame.h"
-#include "../terrain/terrain.h"
+#include "config/config.h"
+#include "state/state.h"
+#include "terrain/column_frame.h"
+#include "terrain/terrain.h"
 
 static void compose_overlay()
 {

@@ -1,10 +1,10 @@
 // Scene objects: the building texture, the building and tower display lists,
 // and the placement of one building or one tower (with its cable span).
-#include "overlay.h"
+#include "overlay/overlay.h"
 #include <GL/gl.h>
 #include <cstring>
-#include "../imagelib/imagelib.h"
-#include "../shell/message.h"
+#include "imagelib/imagelib.h"
+#include "platform/message.h"
 
 constexpr int TEXTURE_SIZE = 256;
 

@@ -1,6 +1,6 @@
 // The fixed scene: four buildings and five towers at absolute map positions,
 // the towers chained by one cable in the order they are placed.
-#include "overlay.h"
+#include "overlay/overlay.h"
 
 namespace {
 struct placement {

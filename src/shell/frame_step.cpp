@@ -1,9 +1,9 @@
 // One frame: the camera advance, the horizon's drift toward its resting row,
 // the picture and the buffer swap. Runs back to back while the queue is empty.
-#include "overlay.h"
-#include "shell.h"
-#include "shell_window.h"
-#include "terrain.h"
+#include "overlay/overlay.h"
+#include "shell/shell.h"
+#include "shell/shell_window.h"
+#include "terrain/terrain.h"
 
 bool view_drawable() { return !first_resize && !view_empty && !window_closed; }
 

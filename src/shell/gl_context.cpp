@@ -1,8 +1,8 @@
 // The OpenGL side of the window: visual and context at creation, release at
-// close, the buffer swap, and the fixed state every size change restores.
-#include "message.h"
-#include "shell.h"
-#include "shell_window.h"
+// close, and the buffer swap.
+#include "platform/message.h"
+#include "shell/shell.h"
+#include "shell/shell_window.h"
 #include <SDL_opengl.h>
 
 // Double-buffered 8-bit RGB with no alpha, stencil or accumulation planes.
@@ -39,9 +39,27 @@ static SDL_Window *create_window()
     return nullptr;
 }
 
+// With no display reachable SDL falls back by itself on a driver that draws
+// into memory, and the viewer would run unseen for ever. Such a driver is
+// taken only when the environment asks for it by name (tests do).
+static bool display_is_real()
+{
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (!driver)
+        return false;
+    const char *asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && *asked)
+        return true;
+    static const char *const unseen[] = {"offscreen", "dummy", "evdev"};
+    for (const char *name : unseen)
+        if (SDL_strcasecmp(driver, name) == 0)
+            return false;
+    return true;
+}
+
 int set_pixel_format()
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO))
+    if (SDL_WasInit(SDL_INIT_VIDEO) && display_is_real())
         main_window = create_window();
     if (!main_window) {
         show_message("ChoosePixelFormat falhou", "Erro");
@@ -78,24 +96,4 @@ void swap_buffers()
 {
     if (main_window && gl_context)
         SDL_GL_SwapWindow(main_window);
-}
-
-void apply_fixed_gl_state()
-{
-    static const GLenum off[] = {
-        GL_LINE_SMOOTH, GL_BLEND,    GL_CULL_FACE,       GL_ALPHA_TEST,    GL_DITHER,
-        GL_FOG,         GL_LIGHTING, GL_LOGIC_OP,        GL_COLOR_LOGIC_OP, GL_STENCIL_TEST,
-        GL_TEXTURE_1D,  GL_TEXTURE_2D, GL_NORMALIZE,
-    };
-    for (GLenum state : off)
-        glDisable(state);
-    glShadeModel(GL_FLAT);
-    glPixelTransferi(GL_MAP_COLOR, 0);
-    glPixelTransferi(GL_RED_SCALE, 1);
-    glPixelTransferi(GL_RED_BIAS, 0);
-    glPixelTransferi(GL_GREEN_SCALE, 1);
-    glPixelTransferi(GL_GREEN_BIAS, 0);
-    glPixelTransferi(GL_BLUE_SCALE, 1);
-    glPixelTransferi(GL_BLUE_BIAS, 0);
-    glPixelZoom(1.0f, 1.0f);
 }

@@ -1,7 +1,7 @@
 // The keyboard commands: five keys by code and a few typed characters, acting
 // on the camera and the modes. The arrows draw their frame at once.
-#include "shell.h"
-#include "terrain.h"
+#include "shell/shell.h"
+#include "terrain/terrain.h"
 #include <climits>
 
 // Unbounded as the commands are, an int must not overflow on the way.

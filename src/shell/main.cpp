@@ -1,4 +1,4 @@
 // Program entry of both viewers; the exit status is 0 on every path.
-#include "shell_window.h"
+#include "shell/shell_window.h"
 
 int main() { return run_viewer(); }

@@ -1,7 +1,8 @@
 // Program entry and the main loop: frames are drawn back to back whenever no
 // event is waiting; there is no timer and no swap interval.
-#include "shell.h"
-#include "shell_window.h"
+#include "shell/shell.h"
+#include "shell/shell_window.h"
+#include "platform/message.h"
 #include <cstdlib>
 
 // Takes events as they come while a frame can be drawn; otherwise (not yet
@@ -30,8 +31,18 @@ static void main_loop()
     }
 }
 
+// What a lower layer that cannot go on reports: its message over whatever
+// window there is, then SDL closed down before the process ends with 0.
+[[noreturn]] static void end_with_message(const char *text)
+{
+    show_message(text, "Erro");
+    SDL_Quit();
+    std::exit(0);
+}
+
 int run_viewer()
 {
+    set_fatal_hook(end_with_message);
     // The X11 class name; SDL reads it from the environment.
     setenv("SDL_VIDEO_X11_WMCLASS", WINDOW_CLASS, 1);
     // A failure here leaves no window to create: set_pixel_format says so.

@@ -1,10 +1,10 @@
 // The window's events: creation (context, configuration, display lists),
 // size changes, the close handling, and SDL's events turned into them.
-#include "config.h"
-#include "overlay.h"
-#include "shell.h"
-#include "shell_window.h"
-#include "terrain.h"
+#include "config/config.h"
+#include "overlay/overlay.h"
+#include "shell/shell.h"
+#include "shell/shell_window.h"
+#include "terrain/terrain.h"
 
 void on_create()
 {

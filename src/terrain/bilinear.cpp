@@ -1,7 +1,7 @@
 // The float program's near field: bilinear_setup and its blends, the same
 // for the lanes beyond int range, and the banded column renderers.
-#include "bilinear.h"
-#include "column_march.h"
+#include "terrain/bilinear.h"
+#include "terrain/column_march.h"
 #include "terrain/march/march_frame.h"
 #include <cmath>
 

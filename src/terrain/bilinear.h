@@ -1,7 +1,7 @@
 // Bilinear sampling of the near-field bands: the current band's table and the
 // per-step levels, weights and corner cells (see bilinear.cpp).
 #pragma once
-#include "../shell/view_types.h"
+#include "state/view_types.h"
 #include <cstdint>
 
 // The current band: size 8 with weight_table_8, or 4 with weight_table_4.

@@ -1,6 +1,6 @@
 // The float program's plain column renderers, one column at a time straight
 // into the frame images (column_march.h).
-#include "column_march.h"
+#include "terrain/column_march.h"
 
 void render_column(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
 {

@@ -1,10 +1,10 @@
 // The float program's column march, the readable statement of the
 // algorithm: the four column renderers, and the start of a lane's column.
 #pragma once
-#include "bilinear.h"
+#include "terrain/bilinear.h"
 #include "terrain/march/strip.h"
-#include "terrain.h"
-#include "shell/shell.h"
+#include "terrain/terrain.h"
+#include "state/state.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

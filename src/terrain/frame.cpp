@@ -1,18 +1,12 @@
 // The four frame images, the sky gradient and the per-frame pre-fill, the
 // same in both programs. Only prefill_frame runs per frame: two block copies.
-#include "frame.h"
-#include "projection.h"
-#include "terrain.h"
-#include "shell/message.h"
-#include "shell/shell.h"
+#include "terrain/frame.h"
+#include "terrain/projection.h"
+#include "terrain/terrain.h"
+#include "platform/message.h"
 #include <cstdint>
 #include <cstring>
 #include <new>
-
-uint8_t *frame_rgb = nullptr;
-uint8_t *sky_rgb = nullptr;
-float *frame_depth = nullptr;
-float *depth_clear = nullptr;
 
 size_t prefill_rgb_offset = 0;
 size_t prefill_rgb_bytes = 0;

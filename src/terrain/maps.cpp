@@ -1,10 +1,10 @@
 // The terrain maps and palette: loading both index planes, and map_index,
 // which wraps a real-valued position onto the map without a division.
-#include "terrain.h"
-#include "map_wrap.h"
+#include "terrain/terrain.h"
+#include "terrain/map_wrap.h"
 #include "config/config.h"
 #include "imagelib/imagelib.h"
-#include "shell/message.h"
+#include "terrain/map_file.h"
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -19,13 +19,6 @@ uint8_t *color_map = nullptr;
 uint8_t palette_r[256];
 uint8_t palette_g[256];
 uint8_t palette_b[256];
-
-[[noreturn]] static void map_read_failed(const std::string &file)
-{
-    // Built as a string: the message carries the whole name, however long.
-    std::string text = "Erro na leitura do arquivo " + file;
-    fatal_message(text.c_str());
-}
 
 // A cell index is an int, so a map may hold at most INT_MAX cells.
 static bool map_size_fits(int width, int height)
@@ -43,8 +36,7 @@ static uint8_t *allocate_map(int width, int height, const std::string &file)
 
 void load_terrain()
 {
-    const char *height_file = height_map_file.c_str();
-    const char *color_file = color_map_file.c_str();
+    const char *height_file = map_file_path(height_map_file);
     int width = 0, height = 0, kind = 0, colours = 0;
     if (img_info(height_file, &width, &height, &kind, &colours) != IMG_OK ||
         !map_size_fits(width, height))
@@ -69,6 +61,7 @@ void load_terrain()
 
     // The colour map goes into storage of the height map's size: refuse any
     // other size before reading it.
+    const char *color_file = map_file_path(color_map_file);
     int color_width = 0, color_height = 0;
     if (img_info(color_file, &color_width, &color_height, &kind, &colours) != IMG_OK ||
         color_width != width || color_height != height)

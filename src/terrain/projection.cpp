@@ -1,8 +1,7 @@
-// Viewport, depth range and the two projection matrices, captured with
-// glGetFloatv for frame composition to load. Runs on size and horizon changes.
-#include "projection.h"
-#include "terrain.h"
-#include "shell/shell.h"
+// Viewport, depth range, fixed state and the two projection matrices, captured
+// with glGetFloatv for composition to load. Runs on size and horizon changes.
+#include "terrain/projection.h"
+#include "terrain/terrain.h"
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <cstdint>
@@ -26,6 +25,26 @@ float frustum_top()
 void set_viewport()
 {
     glViewport(0, 0, view_width, view_height);
+}
+
+void apply_fixed_gl_state()
+{
+    static const GLenum off[] = {
+        GL_LINE_SMOOTH, GL_BLEND,    GL_CULL_FACE,       GL_ALPHA_TEST,    GL_DITHER,
+        GL_FOG,         GL_LIGHTING, GL_LOGIC_OP,        GL_COLOR_LOGIC_OP, GL_STENCIL_TEST,
+        GL_TEXTURE_1D,  GL_TEXTURE_2D, GL_NORMALIZE,
+    };
+    for (GLenum state : off)
+        glDisable(state);
+    glShadeModel(GL_FLAT);
+    glPixelTransferi(GL_MAP_COLOR, 0);
+    glPixelTransferi(GL_RED_SCALE, 1);
+    glPixelTransferi(GL_RED_BIAS, 0);
+    glPixelTransferi(GL_GREEN_SCALE, 1);
+    glPixelTransferi(GL_GREEN_BIAS, 0);
+    glPixelTransferi(GL_BLUE_SCALE, 1);
+    glPixelTransferi(GL_BLUE_BIAS, 0);
+    glPixelZoom(1.0f, 1.0f);
 }
 
 static void load_frustum(float bottom, float top)

@@ -3,7 +3,7 @@
 // overlay; one header for both programs, whose number types differ.
 #pragma once
 #include <cstdint>
-#include "../shell/view_types.h"
+#include "state/state.h"
 
 // Maps (the float program allocates them at the map's own size; the fixed
 // program keeps 512 x 512 storage).
@@ -55,12 +55,11 @@ void update_horizon();
 // march_limit, detail and band_limits: run where those are set.
 void build_step_sums();
 
-// Frame images: rows bottom-up, unpadded.
-extern uint8_t *frame_rgb;
-extern uint8_t *sky_rgb;
-extern float *frame_depth;
-extern float *depth_clear;
+// The OpenGL state the view set-up restores on every size change: everything
+// that would touch an upload or a drawn object switched off.
+void apply_fixed_gl_state();
 
+// The frame images (state/state.h) before the columns are drawn.
 void prefill_frame(bool with_depth);
 
 // Column renderers: paint column c from row 0 upward.

@@ -1,12 +1,12 @@
 // The float program's view state: sine table, ray increments, height step,
 // march length, depth table and sky start row. All of it is set-up work,
 // run on size, heading, density and horizon changes, never per step.
-#include "terrain.h"
+#include "terrain/terrain.h"
 #include "config/config.h"
-#include "frame.h"
-#include "projection.h"
-#include "shell/shell.h"
-#include "weights.h"
+#include "terrain/frame.h"
+#include "terrain/projection.h"
+#include "state/state.h"
+#include "terrain/weights.h"
 #include "terrain/march/strip.h"
 #include <cmath>
 #include <cstdint>

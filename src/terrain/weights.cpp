@@ -1,11 +1,11 @@
 // The two bands of the near field: their step_sum limits and the bilinear
 // weight tables, built once so that a band step needs no division, with
 // the copies the lanes read and the packed palette.
-#include "weights.h"
-#include "saturate.h"
+#include "terrain/weights.h"
+#include "terrain/saturate.h"
 #include "terrain/march/strip.h"
-#include "frame.h"
-#include "terrain.h"
+#include "terrain/frame.h"
+#include "terrain/terrain.h"
 #include <climits>
 #include <new>
 

@@ -8,7 +8,7 @@
 #include <vector>
 #include "config/config.h"
 #include "overlay/overlay.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "terrain/terrain.h"
 
 namespace {

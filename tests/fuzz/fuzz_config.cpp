@@ -1,6 +1,6 @@
 // Fuzz target: the configuration reader on arbitrary script text (or a
 // precompiled chunk).
-#include "config_script.h"
+#include "config/config_script.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

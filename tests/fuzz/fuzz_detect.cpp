@@ -1,6 +1,6 @@
 // Fuzz target: format detection and the size query of every format.
 #include "fuzz_input.h"
-#include "imagelib.h"
+#include "imagelib/imagelib.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,7 +1,7 @@
 // Fuzz target: colour-plane reads of all six formats, sized from img_info and
 // with a size the file does not have.
 #include "fuzz_input.h"
-#include "imagelib.h"
+#include "imagelib/imagelib.h"
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -10,7 +10,7 @@
 #include <vector>
 #include "oracle.h"
 #include "overlay/overlay.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "terrain/terrain.h"
 
 struct frame_copy {

@@ -3,7 +3,7 @@
 // oracle_fixed.cpp, linked with the matching core), which the fast ones match.
 #pragma once
 #include <cstdint>
-#include "shell/view_types.h"
+#include "state/view_types.h"
 
 int oracle_map_index(map_pos_t x, map_pos_t y);
 void oracle_render_column(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy);

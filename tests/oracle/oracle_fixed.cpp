@@ -1,9 +1,10 @@
-// The fixed-point program's plain renderers as they were first written: 256
-// integer steps per column, map_index by shifts. Kept unchanged as the oracle.
+// The fixed-point program's plain renderers read straight from their
+// description: 256 integer steps per column, map_index by shifts. The oracle.
 #include "oracle.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "terrain/frame.h"
 #include "terrain/terrain.h"
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -11,6 +12,10 @@ uint64_t *oracle_step_counter = nullptr;
 
 namespace {
 
+// A column's march. The shared state it reads is copied in at the start:
+// nothing the column writes can change it, and locals stay in registers
+// where the frame's byte stores would make the compiler reload globals.
+// The helpers below are forced inline for the same reason.
 struct column_march {
     uint8_t *rgb;
     float *depth;
@@ -21,6 +26,14 @@ struct column_march {
     int64_t ray_height;
     int64_t ray_slope;
     int32_t step_sum;
+    int32_t height_step;
+    int32_t march_limit;
+    int top;
+    ptrdiff_t rgb_stride;
+    ptrdiff_t depth_stride;
+    const int32_t *heights;
+    const uint8_t *colours;
+    const float *depths;
 };
 
 constexpr int MARCH_STEPS = 256;
@@ -36,6 +49,14 @@ void march_start(column_march &m, int c, int horizon)
     m.ray_height = eye_height_fixed;
     m.ray_slope = int64_t(horizon) * height_step;
     m.step_sum = 0;
+    m.height_step = height_step;
+    m.march_limit = march_limit;
+    m.top = view_height - 1;
+    m.rgb_stride = 3 * ptrdiff_t(view_width);
+    m.depth_stride = ptrdiff_t(view_width);
+    m.heights = height_map;
+    m.colours = color_map;
+    m.depths = depth_table;
 }
 
 void count_steps(const column_march &m)
@@ -44,45 +65,53 @@ void count_steps(const column_march &m)
         *oracle_step_counter += uint64_t(m.step);
 }
 
-void march_advance(column_march &m, ray_step_t ray_dx, ray_step_t ray_dy)
+[[gnu::always_inline]] inline void march_advance(column_march &m, ray_step_t ray_dx,
+                                                ray_step_t ray_dy)
 {
     m.ray_x += uint32_t(ray_dx);
     m.ray_height -= m.ray_slope;
-    m.step_sum += height_step;
+    m.step_sum += m.height_step;
     m.ray_y += uint32_t(ray_dy);
     m.step++;
 }
 
 template <bool WITH_DEPTH>
-bool march_paint(column_march &m, int32_t cell_height, uint8_t r, uint8_t g, uint8_t b)
+[[gnu::always_inline]] inline bool march_paint(column_march &m, int32_t cell_height, uint8_t r,
+                                               uint8_t g, uint8_t b)
 {
-    const float d = WITH_DEPTH ? depth_table[m.step - 1] : 0.0f;
+    const float d = WITH_DEPTH ? m.depths[m.step - 1] : 0.0f;
     do {
-        m.ray_slope -= height_step;
+        m.ray_slope -= m.height_step;
         m.rgb[0] = r;
         m.rgb[1] = g;
         m.rgb[2] = b;
         if (WITH_DEPTH)
             *m.depth = d;
-        if (m.row == view_height - 1)
+        if (m.row == m.top)
             return true;
         m.row++;
-        m.rgb += 3 * view_width;
-        m.depth += view_width;
+        m.rgb += m.rgb_stride;
+        m.depth += m.depth_stride;
         m.ray_height += m.step_sum;
     } while (m.ray_height < cell_height);
     return false;
 }
 
-template <bool WITH_DEPTH>
-void march_plain(column_march &m, ray_step_t ray_dx, ray_step_t ray_dy)
+[[gnu::always_inline]] inline int map_cell(map_pos_t x, map_pos_t y)
 {
-    while (m.step_sum < march_limit && m.step < MARCH_STEPS) {
+    return int((y >> 23) * 512u + (x >> 23));
+}
+
+template <bool WITH_DEPTH>
+[[gnu::always_inline]] inline void march_plain(column_march &m, ray_step_t ray_dx,
+                                               ray_step_t ray_dy)
+{
+    while (m.step_sum < m.march_limit && m.step < MARCH_STEPS) {
         march_advance(m, ray_dx, ray_dy);
-        const int cell = oracle_map_index(m.ray_x, m.ray_y);
-        const int32_t cell_height = height_map[cell];
+        const int cell = map_cell(m.ray_x, m.ray_y);
+        const int32_t cell_height = m.heights[cell];
         if (m.ray_height < cell_height) {
-            const uint8_t k = color_map[cell];
+            const uint8_t k = m.colours[cell];
             if (march_paint<WITH_DEPTH>(m, cell_height, palette_r[k], palette_g[k], palette_b[k]))
                 return;
         }
@@ -100,40 +129,51 @@ void render_plain(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
     count_steps(m);
 }
 
-int bilinear_size;
-float **bilinear_table;
-float bilinear_w00, bilinear_w10, bilinear_w01, bilinear_w11;
-int bilinear_c00, bilinear_c10, bilinear_c01, bilinear_c11;
-int level_shift;
+// One band step's sample: the four weights and cells of bilinear_setup.
+struct bilinear_sample {
+    float w00, w10, w01, w11;
+    int c00, c10, c01, c11;
+};
 constexpr map_pos_t ONE_CELL = 1u << 23;
 
-void bilinear_band(int n)
+// The band of table size n (8 or 4): its table and the shift that takes a
+// fraction's top bits as the level.
+struct bilinear_band {
+    int size;
+    float *const *table;
+    int level_shift;
+};
+
+bilinear_band band_of(int n)
 {
-    bilinear_size = n;
-    bilinear_table = n == 8 ? weight_table_8 : weight_table_4;
-    level_shift = n == 8 ? 23 - 3 : 23 - 2;
+    return {n, n == 8 ? weight_table_8 : weight_table_4, n == 8 ? 23 - 3 : 23 - 2};
 }
 
-void bilinear_setup(map_pos_t x, map_pos_t y)
+[[gnu::always_inline]] inline bilinear_sample bilinear_setup(const bilinear_band &band,
+                                                             map_pos_t x, map_pos_t y)
 {
-    const int ix = int((x & (ONE_CELL - 1)) >> level_shift);
-    const int iy = int((y & (ONE_CELL - 1)) >> level_shift);
-    const int last = bilinear_size - 1;
-    float **t = bilinear_table;
-    bilinear_w00 = t[ix][iy];
-    bilinear_w10 = t[last - ix][iy];
-    bilinear_w11 = t[last - ix][last - iy];
-    bilinear_w01 = t[ix][last - iy];
-    bilinear_c00 = oracle_map_index(x, y);
-    bilinear_c10 = oracle_map_index(x + ONE_CELL, y);
-    bilinear_c11 = oracle_map_index(x + ONE_CELL, y + ONE_CELL);
-    bilinear_c01 = oracle_map_index(x, y + ONE_CELL);
+    bilinear_sample s;
+    const int ix = int((x & (ONE_CELL - 1)) >> band.level_shift);
+    const int iy = int((y & (ONE_CELL - 1)) >> band.level_shift);
+    const int last = band.size - 1;
+    float *const *t = band.table;
+    s.w00 = t[ix][iy];
+    s.w10 = t[last - ix][iy];
+    s.w11 = t[last - ix][last - iy];
+    s.w01 = t[ix][last - iy];
+    s.c00 = map_cell(x, y);
+    s.c10 = map_cell(x + ONE_CELL, y);
+    s.c11 = map_cell(x + ONE_CELL, y + ONE_CELL);
+    s.c01 = map_cell(x, y + ONE_CELL);
+    return s;
 }
 
-int bilinear_height()
+// The sum is truncated to an int only where it fits one: heights set by hand
+// beyond the map's byte range, or NaN, stay defined.
+[[gnu::always_inline]] inline int bilinear_height(const column_march &m, const bilinear_sample &s)
 {
-    const float h = height_map[bilinear_c01] * bilinear_w01 + height_map[bilinear_c11] * bilinear_w11 +
-                    height_map[bilinear_c10] * bilinear_w10 + height_map[bilinear_c00] * bilinear_w00;
+    const int32_t *hm = m.heights;
+    const float h = hm[s.c01] * s.w01 + hm[s.c11] * s.w11 + hm[s.c10] * s.w10 + hm[s.c00] * s.w00;
     if (!(h > -2147483520.0f))
         return h != h ? 0 : INT32_MIN;
     if (h >= 2147483520.0f)
@@ -141,32 +181,28 @@ int bilinear_height()
     return int32_t(h);
 }
 
-uint8_t blend(const uint8_t *component)
+// Weights that sum a little above 1 can carry a blend past 255: it stays 255.
+[[gnu::always_inline]] inline uint8_t blend(const column_march &m, const bilinear_sample &s,
+                                            const uint8_t *component)
 {
-    const float v = component[color_map[bilinear_c01]] * bilinear_w01 +
-                    component[color_map[bilinear_c11]] * bilinear_w11 +
-                    component[color_map[bilinear_c10]] * bilinear_w10 +
-                    component[color_map[bilinear_c00]] * bilinear_w00;
+    const uint8_t *k = m.colours;
+    const float v = component[k[s.c01]] * s.w01 + component[k[s.c11]] * s.w11 +
+                    component[k[s.c10]] * s.w10 + component[k[s.c00]] * s.w00;
     return v >= 255.0f ? 255 : uint8_t(v);
 }
 
-void bilinear_color(uint8_t *r, uint8_t *g, uint8_t *b)
-{
-    *r = blend(palette_r);
-    *g = blend(palette_g);
-    *b = blend(palette_b);
-}
-
 template <bool WITH_DEPTH>
-bool march_band(column_march &m, int32_t limit, ray_step_t ray_dx, ray_step_t ray_dy)
+[[gnu::always_inline]] inline bool march_band(column_march &m, const bilinear_band &band,
+                                              int32_t limit, ray_step_t ray_dx, ray_step_t ray_dy)
 {
     while (limit > m.step_sum && m.step < MARCH_STEPS) {
         march_advance(m, ray_dx, ray_dy);
-        bilinear_setup(m.ray_x, m.ray_y);
-        const int32_t cell_height = bilinear_height();
+        const bilinear_sample s = bilinear_setup(band, m.ray_x, m.ray_y);
+        const int32_t cell_height = bilinear_height(m, s);
         if (m.ray_height < cell_height) {
-            uint8_t r, g, b;
-            bilinear_color(&r, &g, &b);
+            const uint8_t r = blend(m, s, palette_r);
+            const uint8_t g = blend(m, s, palette_g);
+            const uint8_t b = blend(m, s, palette_b);
             if (march_paint<WITH_DEPTH>(m, cell_height, r, g, b))
                 return true;
         }
@@ -182,8 +218,7 @@ void render_banded(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
     column_march m;
     march_start(m, c, horizon);
     for (int band = 0, counter = 3; band < 2; band++, counter--) {
-        bilinear_band(1 << counter);
-        if (march_band<WITH_DEPTH>(m, band_limits[band], ray_dx, ray_dy)) {
+        if (march_band<WITH_DEPTH>(m, band_of(1 << counter), band_limits[band], ray_dx, ray_dy)) {
             count_steps(m);
             return;
         }
@@ -194,10 +229,7 @@ void render_banded(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
 
 }  // namespace
 
-int oracle_map_index(map_pos_t x, map_pos_t y)
-{
-    return int((y >> 23) * 512u + (x >> 23));
-}
+int oracle_map_index(map_pos_t x, map_pos_t y) { return map_cell(x, y); }
 
 void oracle_render_column(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
 {

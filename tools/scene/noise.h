@@ -8,7 +8,7 @@ constexpr int SCENE_SIZE = 512;
 
 // Integer hash (a 32-bit finaliser) of a lattice point, a seed and a stream
 // number; no library generator, so the same seed gives the same bytes anywhere.
-static uint32_t scene_hash(uint32_t x, uint32_t y, uint32_t seed, uint32_t stream)
+static inline uint32_t scene_hash(uint32_t x, uint32_t y, uint32_t seed, uint32_t stream)
 {
     uint32_t h = seed * 0x9E3779B1u ^ stream * 0x85EBCA77u;
     h ^= x * 0xC2B2AE3Du;
@@ -20,25 +20,25 @@ static uint32_t scene_hash(uint32_t x, uint32_t y, uint32_t seed, uint32_t strea
 }
 
 // Uniform value in [0, 1) from a hash.
-static float scene_unit(uint32_t h) { return float(h >> 8) * (1.0f / 16777216.0f); }
+static inline float scene_unit(uint32_t h) { return float(h >> 8) * (1.0f / 16777216.0f); }
 
-static float scene_fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
+static inline float scene_fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
 
-static float scene_smoothstep(float edge0, float edge1, float x)
+static inline float scene_smoothstep(float edge0, float edge1, float x)
 {
     float t = (x - edge0) / (edge1 - edge0);
     t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
     return t * t * (3.0f - 2.0f * t);
 }
 
-static int scene_wrap(int i, int period)
+static inline int scene_wrap(int i, int period)
 {
     int r = i % period;
     return r < 0 ? r + period : r;
 }
 
 // Offset from a to b along one map axis, wrapped into [-256, 256).
-static float scene_wrapped_delta(float a, float b)
+static inline float scene_wrapped_delta(float a, float b)
 {
     float d = b - a;
     while (d >= SCENE_SIZE / 2) d -= SCENE_SIZE;
@@ -48,7 +48,7 @@ static float scene_wrapped_delta(float a, float b)
 
 // Gradient noise on a lattice of period x period cells, at (u, v) in lattice
 // units; roughly -1..1.
-static float scene_gradient_noise(float u, float v, int period, uint32_t seed, uint32_t stream)
+static inline float scene_gradient_noise(float u, float v, int period, uint32_t seed, uint32_t stream)
 {
     static const float GRAD[8][2] = {
         {1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f},
@@ -73,7 +73,7 @@ static float scene_gradient_noise(float u, float v, int period, uint32_t seed, u
 
 // Gradient noise along one map axis with `cells` lattice cells across the
 // map; roughly -1..1. For the river's course and the valley's width.
-static float scene_noise_1d(float t, int cells, uint32_t seed, uint32_t stream)
+static inline float scene_noise_1d(float t, int cells, uint32_t seed, uint32_t stream)
 {
     float u = t * float(cells) / float(SCENE_SIZE);
     float fu = std::floor(u);
@@ -87,7 +87,7 @@ static float scene_noise_1d(float t, int cells, uint32_t seed, uint32_t stream)
 
 // One octave at map position (x, y): `cells` lattice cells across the map,
 // the lattice shifted by a per-stream offset so octaves do not line up.
-static float scene_octave(float x, float y, int cells, uint32_t seed, uint32_t stream)
+static inline float scene_octave(float x, float y, int cells, uint32_t seed, uint32_t stream)
 {
     float off_u = scene_unit(scene_hash(stream, 1, seed, 0xA11CEu)) * float(cells);
     float off_v = scene_unit(scene_hash(stream, 2, seed, 0xA11CEu)) * float(cells);
@@ -96,7 +96,7 @@ static float scene_octave(float x, float y, int cells, uint32_t seed, uint32_t s
 }
 
 // Fractal sum of `octaves` octaves from `cells` lattice cells upward; about -1..1.
-static float scene_fbm(float x, float y, int cells, int octaves, uint32_t seed, uint32_t stream)
+static inline float scene_fbm(float x, float y, int cells, int octaves, uint32_t seed, uint32_t stream)
 {
     float sum = 0.0f, amp = 1.0f, norm = 0.0f;
     for (int o = 0; o < octaves; o++) {
@@ -109,7 +109,7 @@ static float scene_fbm(float x, float y, int cells, int octaves, uint32_t seed, 
 
 // Ridged fractal: folded octaves give sharp crests, and each octave is
 // weighted by the one before, so detail gathers on the ridges; 0..about 1.
-static float scene_ridged(float x, float y, int cells, int octaves, uint32_t seed, uint32_t stream)
+static inline float scene_ridged(float x, float y, int cells, int octaves, uint32_t seed, uint32_t stream)
 {
     float sum = 0.0f, amp = 1.0f, norm = 0.0f, weight = 1.0f;
     for (int o = 0; o < octaves; o++) {

@@ -2,6 +2,7 @@
 // at x = 250, ridged mountains beside it, a river and a lake, and level pads.
 #pragma once
 #include "noise.h"
+#include "pads.h"
 #include "placements.h"
 #include <cmath>
 #include <cstdint>
@@ -26,16 +27,7 @@ static size_t scene_cell(int i, int j)
 // placement's own rotated frame; <= 0 inside.
 static float scene_pad_distance(const scene_placement &p, float x, float y)
 {
-    const float PI = 3.14159265358979f;
-    float c = std::cos(p.angle * PI / 180.0f), s = std::sin(p.angle * PI / 180.0f);
-    float dx = scene_wrapped_delta(float(p.x), x), dy = scene_wrapped_delta(float(p.y), y);
-    float lx = std::fabs(dx * c + dy * s), ly = std::fabs(-dx * s + dy * c);
-    const float CORNER = 2.0f;
-    float qx = lx - (p.pad - CORNER), qy = ly - (p.pad - CORNER);
-    float ox = qx > 0.0f ? qx : 0.0f, oy = qy > 0.0f ? qy : 0.0f;
-    float inside = qx > qy ? qx : qy;
-    inside = inside < 0.0f ? inside : 0.0f;
-    return std::sqrt(ox * ox + oy * oy) + inside - CORNER;
+    return scene_pad_offset_distance(p, scene_wrapped_delta(float(p.x), x), scene_wrapped_delta(float(p.y), y));
 }
 
 // Open-country height at a cell centre, before water and pads.
@@ -73,41 +65,13 @@ static float scene_carve(float h, float x, float y, uint32_t seed)
     return h < low ? h : low;
 }
 
-// Levels the ground at each placement's foot to exactly its base height and
-// blends it into the land. The blend widens with the height to bridge, so a
-// pad cut into a mountain side gets a slope rather than a wall. Near several
-// pads the level aimed at is their inverse-square mean by distance, which
-// tends to each pad's own base at its edge: neighbouring pads of different
-// bases meet in a short slope or step between them, not in a long seam.
+// The pad level of a cell at (x, y).
 static float scene_level(float h, float x, float y, int *holder)
 {
     float d[SCENE_PLACEMENTS];
-    int nearest = 0;
-    for (int p = 0; p < SCENE_PLACEMENTS; p++) {
+    for (int p = 0; p < SCENE_PLACEMENTS; p++)
         d[p] = scene_pad_distance(SCENE_PLACEMENT[p], x, y);
-        nearest = d[p] < d[nearest] ? p : nearest;
-    }
-    // Pads of neighbours overlap a little; the deeper inside holds the cell,
-    // which puts the terrace step midway between their footprints.
-    *holder = d[nearest] <= 0.0f ? nearest : -1;
-    if (*holder >= 0)
-        return float(SCENE_PLACEMENT[nearest].z);
-    float weight = 0.0f, level = 0.0f, pull = 0.0f;
-    for (int p = 0; p < SCENE_PLACEMENTS; p++) {
-        float z = float(SCENE_PLACEMENT[p].z);
-        float blend = 10.0f + 0.2f * std::fabs(h - z);
-        blend = blend > 36.0f ? 36.0f : blend;
-        if (d[p] >= blend)
-            continue;
-        float a = 1.0f - scene_smoothstep(0.0f, blend, d[p]);
-        float w = a / (d[p] * d[p]);
-        weight += w;
-        level += w * z;
-        pull = a > pull ? a : pull;
-    }
-    if (weight <= 0.0f)
-        return h;
-    return h + (level / weight - h) * pull;
+    return scene_pad_blend(h, d, holder);
 }
 
 static void scene_build_terrain(uint32_t seed, scene_terrain &t)

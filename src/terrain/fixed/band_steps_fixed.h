@@ -2,10 +2,10 @@
 // around each lane's ray, their weights, the blended 16.16 height and the
 // blended colour, each lane exactly as the column march takes them.
 #pragma once
-#include "column_march_fixed.h"
-#include "march_frame_fixed.h"
-#include "saturate.h"
-#include "weights.h"
+#include "terrain/fixed/column_march_fixed.h"
+#include "terrain/fixed/march_frame_fixed.h"
+#include "terrain/saturate.h"
+#include "terrain/weights.h"
 #include "terrain/march/lanes.h"
 
 // The corners and weights of a band step in each lane. Paired: the

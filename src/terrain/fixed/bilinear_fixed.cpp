@@ -1,8 +1,8 @@
 // Fixed-point near field: bilinear_setup and its blends, and the banded
 // column renderers (column_march_fixed.h).
-#include "bilinear.h"
-#include "column_march_fixed.h"
-#include "saturate.h"
+#include "terrain/bilinear.h"
+#include "terrain/fixed/column_march_fixed.h"
+#include "terrain/saturate.h"
 
 int bilinear_size;
 float **bilinear_table;

@@ -1,6 +1,6 @@
 // Fixed-point column renderers, one column at a time straight into the frame
 // images: the integer march of column_march_fixed.h, 256 steps at most.
-#include "column_march_fixed.h"
+#include "terrain/fixed/column_march_fixed.h"
 
 void render_column(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
 {

@@ -1,11 +1,11 @@
 // Fixed-point maps: 512 x 512 heights as 16.16 words and colour indices in
 // static storage, read once; map_index is two shifts and an add (hot path).
-#include "terrain.h"
+#include "terrain/terrain.h"
 #include <cstring>
 #include <string>
-#include "../../config/config.h"
-#include "../../imagelib/imagelib.h"
-#include "../../shell/message.h"
+#include "config/config.h"
+#include "imagelib/imagelib.h"
+#include "terrain/map_file.h"
 
 namespace {
 constexpr int MAP_SIZE = 512;
@@ -22,24 +22,19 @@ uint8_t palette_r[256];
 uint8_t palette_g[256];
 uint8_t palette_b[256];
 
-[[noreturn]] static void map_read_failed(const std::string &path)
-{
-    const std::string text = "Erro na leitura do arquivo " + path;
-    fatal_message(text.c_str());
-}
-
 // The storage holds exactly 512 x 512 cells: a file of any other size is
 // refused by name before it is read, and the sized read refuses it again
 // should the file change in between.
 static void read_map_plane(const std::string &path, uint8_t *plane, uint32_t *palette)
 {
+    const char *file = map_file_path(path);
     int width = 0, height = 0, kind = 0, colours = 0;
-    if (img_info(path.c_str(), &width, &height, &kind, &colours) != IMG_OK || width != MAP_SIZE ||
+    if (img_info(file, &width, &height, &kind, &colours) != IMG_OK || width != MAP_SIZE ||
         height != MAP_SIZE)
         map_read_failed(path);
     // Entries a file leaves undefined come out black, not left over.
     std::memset(palette, 0, 256 * sizeof *palette);
-    if (img_read_indexed(path.c_str(), MAP_SIZE, MAP_SIZE, plane, palette) != IMG_OK)
+    if (img_read_indexed(file, MAP_SIZE, MAP_SIZE, plane, palette) != IMG_OK)
         map_read_failed(path);
 }
 

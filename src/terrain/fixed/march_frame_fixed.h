@@ -1,7 +1,7 @@
 // What every column of a fixed-point frame shares in the lanes: the march's
 // step counts and sums, and the maps' packed cell pairs.
 #pragma once
-#include "terrain.h"
+#include "terrain/terrain.h"
 #include <cstdint>
 
 // step_sum is the same in every column, so the march's and the bands' step

@@ -2,10 +2,10 @@
 // positions, heights and paint loops, each lane the integer operations of
 // one column.
 #pragma once
-#include "band_steps_fixed.h"
-#include "column_march_fixed.h"
-#include "march_frame_fixed.h"
-#include "weights.h"
+#include "terrain/fixed/band_steps_fixed.h"
+#include "terrain/fixed/column_march_fixed.h"
+#include "terrain/fixed/march_frame_fixed.h"
+#include "terrain/weights.h"
 #include "terrain/march/lane_group.h"
 #include "terrain/march/lanes.h"
 #include "terrain/march/paint_run.h"

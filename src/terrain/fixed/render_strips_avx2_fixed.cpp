@@ -1,6 +1,6 @@
 // The fixed-point frame in eight AVX2 lanes: built for AVX2 and reached only
 // through march_table, which the processor check fills.
-#include "march_lanes_fixed.h"
+#include "terrain/fixed/march_lanes_fixed.h"
 #include "terrain/march/dispatch.h"
 
 namespace {

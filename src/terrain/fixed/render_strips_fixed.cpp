@@ -1,14 +1,14 @@
 // The fixed-point frame renderer: the shared march values once per frame,
 // then every column marched into the strip and moved into the frame.
-#include "column_frame.h"
-#include "frame.h"
-#include "column_march_fixed.h"
-#include "march_frame_fixed.h"
+#include "terrain/column_frame.h"
+#include "terrain/frame.h"
+#include "terrain/fixed/column_march_fixed.h"
+#include "terrain/fixed/march_frame_fixed.h"
 #include "terrain/march/strip.h"
 #if defined(__x86_64__)
-#include "march_lanes_fixed.h"
+#include "terrain/fixed/march_lanes_fixed.h"
 #endif
-#include "weights.h"
+#include "terrain/weights.h"
 #include "terrain/march/dispatch.h"
 
 march_frame march;

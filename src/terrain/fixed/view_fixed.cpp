@@ -1,14 +1,14 @@
 // Fixed-point view state: 16.16 sine table, 9.23 ray increments, 16.16
 // height step and march limit, the horizon's climb; set-up only, no hot path.
-#include "terrain.h"
+#include "terrain/terrain.h"
 #include <climits>
 #include <cmath>
-#include "../../config/config.h"
-#include "../../shell/shell.h"
-#include "../frame.h"
-#include "../projection.h"
-#include "../weights.h"
-#include "saturate.h"
+#include "config/config.h"
+#include "state/state.h"
+#include "terrain/frame.h"
+#include "terrain/projection.h"
+#include "terrain/weights.h"
+#include "terrain/saturate.h"
 #include "terrain/march/strip.h"
 
 float fov_tangent;

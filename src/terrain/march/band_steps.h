@@ -2,8 +2,8 @@
 // corners around each lane's ray, their weights, the blended height and the
 // blended colour, each lane exactly as bilinear_setup and its blends take it.
 #pragma once
-#include "column_march.h"
-#include "weights.h"
+#include "terrain/column_march.h"
+#include "terrain/weights.h"
 #include "terrain/march/march_frame.h"
 #include "terrain/march/lanes.h"
 #include "terrain/march/wrap_lanes.h"

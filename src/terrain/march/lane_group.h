@@ -2,8 +2,8 @@
 // their column states, where each writes its strip column, and their start.
 #pragma once
 #include "terrain/march/strip.h"
-#include "shell/shell.h"
-#include "shell/view_types.h"
+#include "state/state.h"
+#include "state/view_types.h"
 #include <cstddef>
 
 // Columns of one group of W lanes as their bands (or their start) left

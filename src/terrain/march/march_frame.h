@@ -1,8 +1,8 @@
 // What every column of a float frame shares in the lanes: the march's step
 // counts and sums, the map wrap, the row slopes, the palette and weights.
 #pragma once
-#include "map_wrap.h"
-#include "terrain.h"
+#include "terrain/map_wrap.h"
+#include "terrain/terrain.h"
 #include <cstdint>
 
 // The march's step count, and the bands' ends, depend on step_sum alone,

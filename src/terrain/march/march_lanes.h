@@ -1,8 +1,8 @@
 // The float program's march in lanes, written once over a lane type: each
 // lane one column, its float operations those of the column renderers.
 #pragma once
-#include "column_march.h"
-#include "weights.h"
+#include "terrain/column_march.h"
+#include "terrain/weights.h"
 #include "terrain/march/march_frame.h"
 #include "terrain/march/band_steps.h"
 #include "terrain/march/lane_group.h"

@@ -1,9 +1,9 @@
 // The float program's frame renderer: the shared march values once per
 // frame, then every column marched into the strip and moved into the frame.
-#include "column_frame.h"
-#include "frame.h"
-#include "weights.h"
-#include "shell/shell.h"
+#include "terrain/column_frame.h"
+#include "terrain/frame.h"
+#include "terrain/weights.h"
+#include "state/state.h"
 #include "terrain/march/dispatch.h"
 #include "terrain/march/march_frame.h"
 #include "terrain/march/strip.h"

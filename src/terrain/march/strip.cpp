@@ -1,10 +1,10 @@
 // The working strip of the frame renderers and its move into the frame
 // images: one pass per strip, row by row, each row a short contiguous write.
 #include "terrain/march/strip.h"
-#include "frame.h"
-#include "terrain.h"
+#include "terrain/frame.h"
+#include "terrain/terrain.h"
 #include "terrain/march/dispatch.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include <algorithm>
 #include <new>
 #if defined(__SSE2__)

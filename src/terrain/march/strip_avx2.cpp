@@ -1,9 +1,9 @@
 // The strip's move into the frame in eight-row blocks turned in AVX2
 // registers: built for AVX2 and reached only through march_table.
 #include "terrain/march/strip.h"
-#include "frame.h"
-#include "terrain.h"
-#include "shell/shell.h"
+#include "terrain/frame.h"
+#include "terrain/terrain.h"
+#include "state/state.h"
 #include "terrain/march/dispatch.h"
 #include <immintrin.h>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The float program's map wrap in lanes, for sizes that are not powers of
 // two: a whole wrap per lane type, and the cheap step-to-step follow-up.
 #pragma once
-#include "map_wrap.h"
+#include "terrain/map_wrap.h"
 #include "terrain/march/lanes.h"
 
 // One axis of the map: the whole wrap of a truncated position into

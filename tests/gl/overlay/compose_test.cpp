@@ -5,7 +5,7 @@
 #include "overlay_test_support.h"
 #include "config/config.h"
 #include "overlay/overlay.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "terrain/terrain.h"
 
 namespace {

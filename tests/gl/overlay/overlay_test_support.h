@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-#include "gl_context.h"
+#include "support/gl_context.h"
 
 struct rgb {
     int r, g, b;

@@ -1,10 +1,10 @@
 // The viewer's own window and context in a real X display, and the fixed
 // OpenGL state that every size change restores, checked by query and by a
 // byte-exact pixel upload at an odd width.
-#include "config.h"
-#include "shell.h"
-#include "shell_window.h"
-#include "terrain.h"
+#include "config/config.h"
+#include "shell/shell.h"
+#include "shell/shell_window.h"
+#include "terrain/terrain.h"
 #include <SDL_opengl.h>
 #include <gtest/gtest.h>
 #include <cstring>

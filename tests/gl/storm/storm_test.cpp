@@ -1,8 +1,8 @@
 // A resize storm in a real context: hundreds of size events (empty, 1 x 1,
 // odd, larger than the screen) with frames between, then the close handling.
 // Leaks show under LeakSanitizer; heap growth is bounded here.
-#include "gl_context.h"
-#include "soak_walk.h"
+#include "support/gl_context.h"
+#include "support/soak_walk.h"
 #include <gtest/gtest.h>
 #include <GL/gl.h>
 #include <malloc.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-#include "overlay.h"
+#include "overlay/overlay.h"
 
 namespace {
 

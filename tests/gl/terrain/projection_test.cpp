@@ -1,9 +1,9 @@
 // The projection matrices read back from OpenGL in a real context: the
 // viewport, the 2D matrix, and a frustum that puts terrain points on the
 // rows and at the depths the column renderer gives them.
-#include "gl_context.h"
+#include "support/gl_context.h"
 #include "config/config.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "terrain/terrain.h"
 #include <gtest/gtest.h>
 #include <GL/gl.h>

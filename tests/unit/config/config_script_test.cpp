@@ -1,10 +1,12 @@
 // The configuration reader against a table of scripts: the scale, the two map
 // names, or the message each failing script must give.
 #include "config/config.h"
+#include "config/config_sandbox.h"
 #include "config/config_script.h"
 #include <lua.hpp>
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -30,12 +32,13 @@ protected:
     void TearDown() override
     {
         std::remove((dir + "/voxel.dat").c_str());
-        std::remove((dir + "/marker").c_str());
+        for (const char *name : {"/marker", "/chunk.luac", "/text.lua", "/fifo"})
+            std::remove((dir + name).c_str());
         rmdir(dir.c_str());
     }
-    std::string write_script(const std::string &text)
+    std::string write_script(const std::string &text, const char *name = "/voxel.dat")
     {
-        std::string path = dir + "/voxel.dat";
+        std::string path = dir + name;
         FILE *f = std::fopen(path.c_str(), "wb");
         EXPECT_NE(f, nullptr);
         std::fwrite(text.data(), 1, text.size(), f);
@@ -238,4 +241,115 @@ TEST_F(config_folder, precompiled_chunk_refused)
     std::fwrite(chunk.data(), 1, chunk.size(), f);
     std::fclose(f);
     EXPECT_EQ(read_config(path.c_str()), CONFIG_ERR_SCRIPT);
+}
+
+// However the budget's error is caught, the script ends and is refused: a
+// loop around pcall or xpcall. A finaliser runs with hooks off, so none is
+// let in: one that never returns would run, unstoppable, when the collector
+// or the interpreter's close got to it. Each of these ran for ever once.
+TEST_F(config_folder, budget_outlasts_every_catch)
+{
+    const char *const scripts[] = {
+        "TERRENO_ALT = 'a' TERRENO_COR = 'b'\n"
+        "while true do pcall(function() while true do end end) end",
+        "TERRENO_ALT = 'a' TERRENO_COR = 'b'\n"
+        "while true do xpcall(function() while true do end end, function(e) return e end) end",
+        "TERRENO_ALT = 'a' TERRENO_COR = 'b'\n"
+        "setmetatable({}, {__gc = function() while true do end end})",
+        "setmetatable({}, {__gc = function() while true do end end}) collectgarbage()",
+    };
+    for (const char *script : scripts) {
+        SCOPED_TRACE(script);
+        EXPECT_EQ(run(script), CONFIG_ERR_SCRIPT);
+        EXPECT_EQ(height_map_file, "stale");
+        EXPECT_EQ(color_map_file, "stale");
+    }
+}
+
+// The wall clock stops a script that the instruction budget would still let
+// run: with no time at all, a short loop is refused that passes otherwise.
+TEST_F(config_folder, wall_clock_backstop)
+{
+    const char *script = "for i = 1, 100000 do end TERRENO_ALT = 'a' TERRENO_COR = 'b'";
+    const sandbox_limits usual = sandbox_get_limits();
+    EXPECT_EQ(run(script), CONFIG_OK);
+    sandbox_set_limits({LONG_MAX, 0.0});
+    EXPECT_EQ(run(script), CONFIG_ERR_SCRIPT);
+    sandbox_set_limits(usual);
+}
+
+// A chunk as a Lua string literal, every byte escaped.
+static std::string lua_literal(const std::string &bytes)
+{
+    std::string out = "'";
+    for (unsigned char c : bytes)
+        out += "\\" + std::to_string(unsigned(c));
+    return out + "'";
+}
+
+// Precompiled chunks are refused by every door of the base library, whatever
+// mode is asked for; text chunks still pass through each of them.
+TEST_F(config_folder, loaders_take_text_only)
+{
+    lua_State *L = luaL_newstate();
+    ASSERT_EQ(luaL_loadstring(L, "TERRENO_ALT = 'a' TERRENO_COR = 'b'"), LUA_OK);
+    std::string chunk;
+    ASSERT_EQ(lua_dump(L, append_chunk, &chunk, 1), 0);
+    lua_close(L);
+    const std::string bin = lua_literal(chunk);
+    const std::string text = "'TERRENO_ALT = \"a\" TERRENO_COR = \"b\"'";
+    write_script(chunk, "/chunk.luac");
+    write_script("TERRENO_ALT = 'a' TERRENO_COR = 'b'", "/text.lua");
+    const std::string luac = "'" + dir + "/chunk.luac'", lua = "'" + dir + "/text.lua'";
+    // One chunk from a reader, whole in its first piece.
+    auto reader = [](const std::string &source) {
+        return "local s = " + source + " local function r() local p = s s = nil return p end ";
+    };
+
+    const std::string refused[] = {
+        "assert(load(" + bin + "))()",
+        "assert(load(" + bin + ", 'c', 'b'))()",
+        "assert(load(" + bin + ", 'c', 'bt', _G))()",
+        reader(bin) + "assert(load(r, 'c', 'b'))()",
+        "assert(loadfile(" + luac + ", 'b'))()",
+        "assert(loadfile(" + luac + "))()",
+        "dofile(" + luac + ")",
+    };
+    for (const std::string &script : refused) {
+        SCOPED_TRACE(script);
+        EXPECT_EQ(run(script), CONFIG_ERR_SCRIPT);
+    }
+    const std::string accepted[] = {
+        "assert(load(" + text + ", 'c', 'b'))()",
+        reader(text) + "assert(load(r, 'c', 'b'))()",
+        "assert(loadfile(" + lua + ", 'b', _G))()",
+        "dofile(" + lua + ")",
+    };
+    for (const std::string &script : accepted) {
+        SCOPED_TRACE(script);
+        EXPECT_EQ(run(script), CONFIG_OK);
+        EXPECT_EQ(height_map_file, "a");
+    }
+}
+
+// Files that are not regular files are refused without blocking: a FIFO as
+// the script itself or given to dofile or loadfile (each once waited for
+// ever for a writer), and a name with a NUL, which once ran the file named
+// by the part before it.
+TEST_F(config_folder, only_regular_files_by_their_whole_name)
+{
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(read_config(fifo.c_str()), CONFIG_ERR_SCRIPT);
+    write_script("TERRENO_ALT = 'a' TERRENO_COR = 'b'", "/text.lua");
+    const std::string refused[] = {
+        "dofile('" + fifo + "')",
+        "assert(loadfile('" + fifo + "'))",
+        "dofile('" + dir + "/text.lua\\0x')",
+        "assert(loadfile('" + dir + "/text.lua\\0x'))()",
+    };
+    for (const std::string &script : refused) {
+        SCOPED_TRACE(script);
+        EXPECT_EQ(run(script + " TERRENO_ALT = 'a' TERRENO_COR = 'b'"), CONFIG_ERR_SCRIPT);
+    }
 }

@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-#include "../../oracle/frame_check.h"
+#include "oracle/frame_check.h"
 #include "config/config.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "terrain/march/wrap_lanes.h"
 #include "terrain/frame.h"
 #include "terrain/march/dispatch.h"

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <random>
 #include <string>
-#include "../../oracle/frame_check.h"
+#include "oracle/frame_check.h"
 #include "config/config.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "terrain/frame.h"
 #include "terrain/march/dispatch.h"
 #include "terrain/terrain.h"

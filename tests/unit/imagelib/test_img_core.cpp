@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -140,6 +141,53 @@ TEST(ImgFormat, MissingFileFailsEveryOperation)
     EXPECT_EQ(img_read_rgb(path, 2, 4, plane, plane, plane), IMG_ERR_OPEN);
     EXPECT_EQ(img_read_indexed(path, plane, palette), IMG_ERR_OPEN);
     EXPECT_EQ(img_read_indexed(path, 2, 4, plane, palette), IMG_ERR_OPEN);
+}
+
+// Only regular files are read. A FIFO once blocked every reader for ever in
+// its open (waiting for a writer), a folder failed as a short read and a
+// device was read as data: each is now refused as a file that cannot be
+// opened, by every entry of every reader and by the public operations.
+TEST(ImgFormat, OnlyRegularFilesAreOpened)
+{
+    img_temp_dir tmp;
+    const std::string fifo = tmp.path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    uint8_t plane[8] = {};
+    uint32_t palette[256] = {};
+    int n = 0;
+    typedef int (*probe_fn)(const char *, int *);
+    typedef int (*info_fn)(const char *, int *, int *, int *, int *);
+    typedef int (*rgb_fn)(const char *, int, int, uint8_t *, uint8_t *, uint8_t *);
+    typedef int (*indexed_fn)(const char *, int, int, uint8_t *, uint32_t *);
+    const struct {
+        const char *name;
+        probe_fn probe;
+        info_fn info;
+        rgb_fn rgb;
+        indexed_fn indexed;
+        int unopened_probe;  // libtiff's probe: a file it cannot open is not a TIFF file
+    } readers[] = {
+        {"bmp", bmp_probe, bmp_info, bmp_read_rgb, bmp_read_indexed, IMG_ERR_OPEN},
+        {"pcx", pcx_probe, pcx_info, pcx_read_rgb, pcx_read_indexed, IMG_ERR_OPEN},
+        {"gif", gif_probe, gif_info, gif_read_rgb, gif_read_indexed, IMG_ERR_OPEN},
+        {"tiff", tiff_probe, tiff_info, tiff_read_rgb, tiff_read_indexed, 0},
+        {"sun", sun_probe, sun_info, sun_read_rgb, sun_read_indexed, IMG_ERR_OPEN},
+        {"sgi", sgi_probe, sgi_info, sgi_read_rgb, sgi_read_indexed, IMG_ERR_OPEN},
+    };
+    for (const std::string &path : {fifo, tmp.dir(), std::string("/dev/zero")}) {
+        const char *p = path.c_str();
+        SCOPED_TRACE(path);
+        EXPECT_EQ(img_open_file(p), nullptr);
+        for (const auto &r : readers) {
+            SCOPED_TRACE(r.name);
+            EXPECT_EQ(r.probe(p, nullptr), r.unopened_probe);
+            EXPECT_EQ(r.info(p, &n, &n, &n, &n), IMG_ERR_OPEN);
+            EXPECT_EQ(r.rgb(p, IMG_ANY_SIZE, IMG_ANY_SIZE, plane, plane, plane), IMG_ERR_OPEN);
+            EXPECT_EQ(r.indexed(p, IMG_ANY_SIZE, IMG_ANY_SIZE, plane, palette), IMG_ERR_OPEN);
+        }
+        EXPECT_EQ(img_format(p, &n), IMG_ERR_OPEN);
+        EXPECT_EQ(img_read_indexed(p, 2, 4, plane, palette), IMG_ERR_OPEN);
+    }
 }
 
 // Short and unrecognised files: which probe ends detection, and how.

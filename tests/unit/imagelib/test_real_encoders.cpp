@@ -1,7 +1,7 @@
 // Files written by real encoders (ImageMagick and netpbm, made at test time
 // from pictures of known content) read back pixel for pixel.
 #include "img_fixture.h"
-#include "imagelib.h"
+#include "imagelib/imagelib.h"
 #include <gtest/gtest.h>
 
 namespace {

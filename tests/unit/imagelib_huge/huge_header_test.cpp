@@ -3,7 +3,7 @@
 // img_info, with no plane written and no huge heap request, in a child
 // process whose address space is capped.
 #include "alloc_watch.h"
-#include "imagelib.h"
+#include "imagelib/imagelib.h"
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/resource.h>

@@ -1,10 +1,10 @@
 // A set-up 320 x 200 view over a small flat map, without a window: what the
 // key commands and the frame step act on. OpenGL calls find no context.
 #pragma once
-#include "config.h"
-#include "shell.h"
-#include "shell_window.h"
-#include "terrain.h"
+#include "config/config.h"
+#include "shell/shell.h"
+#include "shell/shell_window.h"
+#include "terrain/terrain.h"
 #include <gtest/gtest.h>
 
 class set_up_view : public ::testing::Test {

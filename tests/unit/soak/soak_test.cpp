@@ -1,6 +1,6 @@
 // The float program's soak: long seeded walks of keys, frames and sizes on a
 // map of odd size and on a 512 x 512 one, and camera values at their limits.
-#include "soak_walk.h"
+#include "support/soak_walk.h"
 #include <cfloat>
 #include <climits>
 #include <limits>

@@ -1,6 +1,6 @@
 // The fixed-point program's soak: a long seeded walk of keys, frames and
 // sizes on a 512 x 512 map, and speeds and horizons at the ends of their range.
-#include "soak_walk.h"
+#include "support/soak_walk.h"
 #include <climits>
 
 namespace {

@@ -182,6 +182,24 @@ TEST_F(LoadTerrainTest, MapTooLargeIsNamed)
                 "Erro na leitura do arquivo .*/huge\\.sgi");
 }
 
+// A name with a NUL byte in it once opened the file named by its part before
+// the NUL. It is refused with its own message, the NUL shown as "\0", for
+// either map, even when the part before the NUL names a good map.
+TEST_F(LoadTerrainTest, NameWithNulIsRefused)
+{
+    ASSERT_TRUE(write_sgi(path("h.sgi"), 4, 4, plane_of(4, 4, 0)));
+    const std::string good = path("h.sgi"), cut = good + std::string("\0x", 2);
+    const struct {
+        std::string heights, colours;
+    } cases[] = {{cut, good}, {good, cut}};
+    for (const auto &c : cases) {
+        height_map_file = c.heights;
+        color_map_file = c.colours;
+        EXPECT_EXIT(refuse_without_display(), ::testing::ExitedWithCode(0),
+                    "^Erro: Erro na leitura do arquivo .*/h\\.sgi\\\\0x\n$");
+    }
+}
+
 TEST_F(LoadTerrainTest, LongNamesAreShownWhole)
 {
     ASSERT_TRUE(write_sgi(path("c.sgi"), 4, 4, plane_of(4, 4, 0)));

@@ -2,7 +2,7 @@
 // sets it (without a map file), tiny synthetic maps, and frame access.
 #pragma once
 #include "config/config.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "terrain/frame.h"
 #include "terrain/terrain.h"
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 #include "config/config.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "terrain/terrain.h"
 
 constexpr uint32_t CELL = 1u << 23;

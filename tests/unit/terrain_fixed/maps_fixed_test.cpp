@@ -116,10 +116,14 @@ TEST_F(FixedLoad, RefusesMapsOfAnotherSizeByName)
     const std::string small = write("pequeno.bmp", bmp_file(511, 512, [](int, int) { return 1; }));
     const std::string tall = write("alto.bmp", bmp_file(512, 1024, [](int, int) { return 1; }));
     const std::string missing = dir + "/nao_existe.bmp";
+    // A NUL in a name once opened the good map named before it; it is shown
+    // as "\0" (here as a pattern).
+    const std::string cut = good + std::string("\0x", 2), cut_shown = good + "\\\\0x";
     struct Case {
         std::string height, colour, named;
     } cases[] = {
         {small, good, small}, {good, tall, tall}, {missing, good, missing}, {good, missing, missing},
+        {cut, good, cut_shown}, {good, cut, cut_shown},
     };
     for (const Case &c : cases) {
         height_map_file = c.height;

@@ -323,16 +323,21 @@ TEST(MakeSceneUsage, RefusesBadArgumentsAndUnwritableFolders)
     fs::path dir = make_temp_dir();
     ASSERT_FALSE(dir.empty());
     std::ofstream(dir / "file") << "x";
-    const std::string cases[] = {
-        "",
-        "'" + dir.string() + "/a' 12x",
-        "'" + dir.string() + "/a' -3",
-        "'" + dir.string() + "/a' 1 2",
-        "'" + (dir / "file").string() + "/scene' 1",
+    // Usage errors end with 2, a folder that cannot be made with 1.
+    const struct {
+        std::string args;
+        int status;
+    } cases[] = {
+        {"", 2},
+        {"'" + dir.string() + "/a' 12x", 2},
+        {"'" + dir.string() + "/a' -3", 2},
+        {"'" + dir.string() + "/a' 1 2", 2},
+        {"--seed 3", 2},
+        {"'" + (dir / "file").string() + "/scene' 1", 1},
     };
-    for (const std::string &args : cases) {
-        SCOPED_TRACE(args);
-        EXPECT_NE(run(args), 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(run(c.args), c.status);
     }
     EXPECT_FALSE(fs::exists(dir / "a" / "voxel.dat"));
     std::error_code ec;

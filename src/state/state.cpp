@@ -1,7 +1,6 @@
-// The process-wide view size, camera and modes, with the values they hold
-// before the window exists.
-#include "shell.h"
-#include "shell_window.h"
+// The process-wide view size, camera, modes and frame images, with the
+// values they hold before the window exists.
+#include "state/state.h"
 
 int view_width = 320;
 int view_height = 200;
@@ -21,9 +20,7 @@ int horizon_target = 0;
 int overlay_mode = 1;
 int bilinear_mode = 0;
 
-SDL_Window *main_window = nullptr;
-SDL_GLContext gl_context = nullptr;
-bool view_empty = false;
-bool window_closed = false;
-bool close_pending = false;
-bool quit_pending = false;
+uint8_t *frame_rgb = nullptr;
+uint8_t *sky_rgb = nullptr;
+float *frame_depth = nullptr;
+float *depth_clear = nullptr;

@@ -1,0 +1,114 @@
+// Flights over the demo scene at 1920 x 1080: the camera leaves the start
+// position and crosses the map, timed per frame; beside them the floor a
+// frame of that size cannot go below, the pre-fill and one store per byte.
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include "bench_modes.h"
+#include "bench_scene.h"
+#include "bench_scene_common.h"
+#include "oracle/oracle.h"
+#include "state/state.h"
+#include "terrain/frame.h"
+#include "terrain/terrain.h"
+
+namespace {
+
+constexpr int FLIGHT_WIDTH = 1920, FLIGHT_HEIGHT = 1080;
+
+struct flight_case {
+    int detail;
+    renderer_mode mode;
+    bool oracle;
+};
+
+// One frame as frame_step draws it, less OpenGL's share (the uploads, the
+// objects, the swap): the camera's advance and the horizon's drift, then
+// the pre-fill and the columns.
+void fly_frame(const flight_case &fc)
+{
+    eye_x = advance_position(eye_x, speed, dir_x);
+    eye_y = advance_position(eye_y, speed, dir_y);
+    if (horizon_row != horizon_target) {
+        horizon_row += horizon_row < horizon_target ? 1 : -1;
+        update_horizon();
+    }
+    render_frame(fc.mode, fc.oracle);
+}
+
+// Every run flies the same FLIGHT_FRAMES frames from the start, one per
+// iteration, so that both sides of a ratio draw the same camera sequence.
+// The oracle counts the flight's steps as it goes (one add per column).
+void run_flight(benchmark::State &state, flight_case fc)
+{
+    use_scene(SCENE_DEMO);
+    set_view(FLIGHT_WIDTH, FLIGHT_HEIGHT, fc.detail);
+    start_flight();
+    uint64_t steps = 0;
+    if (fc.oracle)
+        oracle_step_counter = &steps;
+    for (auto _ : state) {
+        fly_frame(fc);
+        benchmark::DoNotOptimize(frame_rgb[0]);
+        benchmark::ClobberMemory();
+    }
+    oracle_step_counter = nullptr;
+    state.counters["frames"] = 1;
+    if (fc.oracle)
+        state.counters["flight_steps"] = double(steps) / double(state.iterations());
+}
+
+// The pre-fill as the depth renderers do it, then one store of each of the
+// frame's 3 colour and 4 depth bytes per pixel: what a frame costs in
+// memory traffic alone.
+void run_memory_bound(benchmark::State &state)
+{
+    use_scene(SCENE_DEMO);
+    set_view(FLIGHT_WIDTH, FLIGHT_HEIGHT, 1);
+    start_flight();
+    const size_t pixels = size_t(view_width) * size_t(view_height);
+    float value = 0.5f;
+    for (auto _ : state) {
+        std::memcpy(frame_rgb + prefill_rgb_offset, sky_rgb, prefill_rgb_bytes);
+        std::memcpy(frame_depth + prefill_depth_offset, depth_clear,
+                    prefill_depth_count * sizeof(float));
+        benchmark::ClobberMemory();
+        std::memset(frame_rgb, int(value * 255), 3 * pixels);
+        std::fill_n(frame_depth, pixels, value);
+        benchmark::DoNotOptimize(frame_rgb[0]);
+        benchmark::ClobberMemory();
+        value = value < 0.9f ? value + 0.125f : 0.5f;
+    }
+    state.counters["frames"] = 1;
+}
+
+std::string prefix()
+{
+    return std::string(VIEW_IS_FIXED ? "fixed/" : "float/") + "flight/" +
+           std::to_string(FLIGHT_WIDTH) + "x" + std::to_string(FLIGHT_HEIGHT) + "/";
+}
+
+// Three runs of the whole flight per case are enough to find a quiet one: a
+// run is FLIGHT_FRAMES frames, not the still cases' short spans.
+void register_flights()
+{
+    for (int d = 0; d < BENCH_DETAIL_COUNT; d++)
+        for (const renderer_mode &mode : MODES)
+            for (bool oracle : {true, false}) {
+                const flight_case fc{BENCH_DETAILS[d], mode, oracle};
+                const std::string name = prefix() + "d" + std::to_string(fc.detail) + "/" +
+                                         mode.name + "/" + (oracle ? "oracle" : "fast");
+                benchmark::RegisterBenchmark(name.c_str(), run_flight, fc)
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(FLIGHT_FRAMES)
+                    ->Repetitions(3);
+            }
+    benchmark::RegisterBenchmark((prefix() + "memory_bound").c_str(), run_memory_bound)
+        ->Unit(benchmark::kMillisecond);
+}
+
+const bool registered = (register_flights(), true);
+
+}  // namespace

@@ -1,0 +1,80 @@
+# Ways the viewers once hung or misled: no display reachable (it ran unseen
+# for ever), a signal while a message box is up (ignored, and the box's own
+# process stayed on the screen), and a long file name (a box wider than the
+# screen, the name cut off).
+set -uo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_setup "$1"
+
+e2e_tempdir
+scene=$DIR
+e2e_scene "$scene"
+
+# No display and no driver asked for: SDL would fall back on its offscreen
+# driver; instead the window set-up fails, its message goes to standard error
+# (no box can be shown), and the program ends with status 0.
+for program in voxel_float voxel_fixed; do
+    echo "== $program: no display"
+    e2e_start "$program" "$scene" -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER
+    e2e_wait_exit "$PID"
+    [ "$STATUS" = "0" ] || e2e_fail "$program, no display: $STATUS"
+    grep -qx 'Erro: ChoosePixelFormat falhou' "$scene/.stderr" ||
+        e2e_fail "$program, no display: wrote '$(cat "$scene/.stderr")'"
+done
+
+# SIGTERM or SIGINT while the box of a fatal message is up ends the viewer
+# with status 0, and neither the box nor a process of the viewer stays.
+for program in voxel_float voxel_fixed; do
+    for signal in TERM INT; do
+        echo "== $program: SIG$signal under a box"
+        e2e_tempdir
+        dir=$DIR
+        [ -z "$(e2e_box_ids Erro)" ] || e2e_fail "an Erro box is up before the case"
+        e2e_start "$program" "$dir"  # no voxel.dat: its message
+        e2e_wait_box Erro "$PID" >/dev/null ||
+            e2e_fail "$program, SIG$signal: no Erro box; stderr: $(cat "$dir/.stderr")"
+        children=$(pgrep -P "$PID")
+        [ -n "$children" ] || echo "(the box has no process of its own here)"
+        kill -"$signal" "$PID"
+        e2e_wait_exit "$PID"
+        [ "$STATUS" = "0" ] || e2e_fail "$program, SIG$signal under a box: $STATUS"
+        for _ in $(seq 50); do
+            [ -z "$(e2e_box_ids Erro)" ] && break
+            sleep 0.1
+        done
+        [ -z "$(e2e_box_ids Erro)" ] || e2e_fail "$program, SIG$signal: the box stayed"
+        # (A killed child may linger a moment as a zombie until it is reaped.)
+        for child in $children; do
+            for _ in $(seq 50); do
+                case $(ps -o stat= -p "$child") in "" | Z*) break ;; esac
+                sleep 0.1
+            done
+            case $(ps -o stat= -p "$child") in
+            "" | Z*) ;;
+            *) e2e_fail "$program, SIG$signal: process $child stayed" ;;
+            esac
+        done
+    done
+done
+
+# A 300-character map name: the box stays within the screen (its text is
+# broken into lines), and Return still ends the viewer with status 0.
+screen_width=$(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1]}')
+long_name=$(printf 'mapa_%.0s' $(seq 60))
+for program in voxel_float voxel_fixed; do
+    echo "== $program: a long map name"
+    e2e_tempdir
+    dir=$DIR
+    cp "$scene"/* "$dir"/
+    printf 'TERRENO_ALT = "%s.pcx"\nTERRENO_COR = "x"\n' "$long_name" >"$dir/voxel.dat"
+    [ -z "$(e2e_box_ids Erro)" ] || e2e_fail "an Erro box is up before the case"
+    e2e_start "$program" "$dir"
+    box=$(e2e_wait_box Erro "$PID") || e2e_fail "$program, long name: no Erro box"
+    width=$(xwininfo -id "$box" | awk '/^ *Width:/ {print $2}')
+    [ "$width" -le "$screen_width" ] ||
+        e2e_fail "$program, long name: a box $width pixels wide on a $screen_width-pixel screen"
+    e2e_press_return "$box"
+    e2e_wait_exit "$PID"
+    [ "$STATUS" = "0" ] || e2e_fail "$program, long name: exit status $STATUS"
+done
+echo "PASS"

@@ -1,0 +1,160 @@
+// Colour maps: from the heights (water on a flat minimum, a lit and a shaded
+// flank) and from an RGB image, georeferenced or covering the same extent,
+// quantised with dithering off unless asked.
+#include "import_fixture.h"
+
+using namespace import_test;
+
+namespace {
+
+class Colour : public ImportTest {};
+
+int red(uint32_t word) { return int((word >> 16) & 255); }
+int green(uint32_t word) { return int((word >> 8) & 255); }
+int blue(uint32_t word) { return int(word & 255); }
+double luminance(uint32_t w) { return 0.299 * red(w) + 0.587 * green(w) + 0.114 * blue(w); }
+
+TEST_F(Colour, FromHeightsWaterOnTheSeaAndShadedFlanks)
+{
+    // A sea in the west, a ridge running north-south in the east; in the
+    // second case a polder below sea level lies between them, so the sea is
+    // not the lowest ground.
+    struct { const char *name; double polder; } cases[] = {{"coast", 100.0}, {"polder", -40.0}};
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        raster r;
+        r.width = 200;
+        r.height = 100;
+        double polder = c.polder;
+        r.value = [polder](int i, int, int) {
+            return i < 60 ? 0.0 : (i < 80 ? polder : std::max(100.0, 1500.0 - 20.0 * std::fabs(i - 140.0)));
+        };
+        fs::path input = dir / (std::string(c.name) + ".tif");
+        ASSERT_TRUE(write_raster(input, r));
+        scene s;
+        ASSERT_TRUE(import(input, c.name, {"--wrap", "none", "--no-pads"}, &s));
+        uint32_t sea = s.palette[s.c(20, 50)];
+        EXPECT_GT(blue(sea), red(sea) + 30) << std::hex << sea;
+        EXPECT_GT(blue(sea), green(sea)) << std::hex << sea;
+        // The sun stands in the west: the west flank is the brighter one.
+        uint32_t west = s.palette[s.c(120, 50)], east = s.palette[s.c(160, 50)];
+        EXPECT_GT(luminance(west), luminance(east) + 20);
+        EXPECT_EQ(s.h(120, 50), s.h(160, 50));
+        // The ridge's crest and the land beside the sea are no water.
+        for (int x : {140, 95}) {
+            uint32_t land = s.palette[s.c(x, 50)];
+            EXPECT_FALSE(blue(land) > red(land) + 30) << "column " << x << std::hex << " " << land;
+        }
+    }
+}
+
+// A photo of four coloured quarters over a plain DEM.
+const int QUARTER[4][3] = {{220, 30, 30}, {30, 200, 40}, {40, 50, 210}, {230, 220, 60}};
+
+raster quarters(int width, int height, bool georeferenced, int epsg = 32633)
+{
+    raster p;
+    p.width = width;
+    p.height = height;
+    p.georeferenced = georeferenced;
+    p.epsg = georeferenced ? epsg : 0;
+    p.type = GDT_Byte;
+    p.bands = 3;
+    p.value = [width, height](int i, int j, int b) {
+        int q = (i >= width / 2) + 2 * (j >= height / 2);
+        return double(QUARTER[q][b - 1]);
+    };
+    return p;
+}
+
+// The colour of map cell (x, y) is the photo's quarter there: map rows count
+// from the south, the photo's rows from the north.
+void expect_quarters(const scene &s)
+{
+    struct { int x, y, q; } probes[] = {
+        {s.width / 4, s.height * 3 / 4, 0}, {s.width * 3 / 4, s.height * 3 / 4, 1},
+        {s.width / 4, s.height / 4, 2}, {s.width * 3 / 4, s.height / 4, 3},
+    };
+    for (auto &p : probes) {
+        SCOPED_TRACE(testing::Message() << "cell " << p.x << ", " << p.y);
+        uint32_t w = s.palette[s.c(p.x, p.y)];
+        EXPECT_NEAR(red(w), QUARTER[p.q][0], 6);
+        EXPECT_NEAR(green(w), QUARTER[p.q][1], 6);
+        EXPECT_NEAR(blue(w), QUARTER[p.q][2], 6);
+    }
+}
+
+TEST_F(Colour, PhotoGeoreferencedOrCoveringTheSameExtent)
+{
+    raster dem;
+    dem.width = 120;
+    dem.height = 90;
+    dem.value = [](int i, int j, int) { return double(i * j); };
+    fs::path input = dir / "dem.tif";
+    ASSERT_TRUE(write_raster(input, dem));
+    // Georeferenced at twice the DEM's resolution over the same ground; and
+    // a plain picture of another size that covers the same extent.
+    raster fine = quarters(240, 180, true);
+    fine.gt[1] = 15.0;
+    fine.gt[5] = -15.0;
+    raster plain = quarters(333, 250, false);
+    // In degrees, quartered at the DEM's centre: the warp reprojects it.
+    // The DEM lies on its zone's central meridian, where grid north is north.
+    OGRSpatialReferenceH utm = OSRNewSpatialReference(nullptr), wgs = OSRNewSpatialReference(nullptr);
+    OSRImportFromEPSG(utm, 32633);
+    OSRImportFromEPSG(wgs, 4326);
+    OSRSetAxisMappingStrategy(utm, OAMS_TRADITIONAL_GIS_ORDER);
+    OSRSetAxisMappingStrategy(wgs, OAMS_TRADITIONAL_GIS_ORDER);
+    OGRCoordinateTransformationH to_wgs = OCTNewCoordinateTransformation(utm, wgs);
+    ASSERT_NE(to_wgs, nullptr);
+    double cx = dem.gt[0] + dem.gt[1] * dem.width / 2, cy = dem.gt[3] + dem.gt[5] * dem.height / 2;
+    ASSERT_TRUE(OCTTransform(to_wgs, 1, &cx, &cy, nullptr));
+    OCTDestroyCoordinateTransformation(to_wgs);
+    OSRDestroySpatialReference(utm);
+    OSRDestroySpatialReference(wgs);
+    raster degrees = quarters(400, 400, true, 4326);
+    double span = 0.06;  // degrees: wider than the DEM's 3.6 x 2.7 km
+    double gt[6] = {cx - span / 2, span / 400, 0.0, cy + span / 2, 0.0, -span / 400};
+    std::copy(gt, gt + 6, degrees.gt);
+    struct { const char *name; raster photo; } cases[] = {
+        {"georeferenced", fine}, {"plain", plain}, {"reprojected", degrees}};
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path image = dir / (std::string(c.name) + ".tif");
+        ASSERT_TRUE(write_raster(image, c.photo));
+        scene s;
+        ASSERT_TRUE(import(input, c.name, {"--wrap", "none", "--colour", image.string()}, &s));
+        expect_quarters(s);
+    }
+}
+
+TEST_F(Colour, DitheringIsOffUnlessAsked)
+{
+    // A smooth gradient of more than 256 colours: without dithering a row of
+    // cells changes index only where the colour steps; with it, back and forth.
+    raster dem;
+    dem.width = dem.height = 128;
+    dem.value = [](int i, int, int) { return double(i); };
+    raster photo = dem;
+    photo.type = GDT_Byte;
+    photo.bands = 3;
+    photo.value = [](int i, int j, int b) { return b == 1 ? i * 2.0 : (b == 2 ? j * 2.0 : 255.0 - i - j * 0.5); };
+    fs::path input = dir / "dem.tif", image = dir / "gradient.tif";
+    ASSERT_TRUE(write_raster(input, dem));
+    ASSERT_TRUE(write_raster(image, photo));
+    scene plain, dithered;
+    ASSERT_TRUE(import(input, "plain", {"--wrap", "none", "--colour", image.string()}, &plain));
+    ASSERT_TRUE(import(input, "dithered", {"--wrap", "none", "--dither", "--colour", image.string()}, &dithered));
+    // Red rises along every row: count the steps where it falls back.
+    auto reversals = [](const scene &s) {
+        int n = 0;
+        for (int y = 0; y < s.height; y++)
+            for (int x = 0; x + 1 < s.width; x++)
+                n += red(s.palette[s.c(x + 1, y)]) < red(s.palette[s.c(x, y)]) - 2;
+        return n;
+    };
+    EXPECT_LT(reversals(plain), plain.width);
+    EXPECT_GT(reversals(dithered), 4 * reversals(plain) + plain.width);
+}
+
+}  // namespace

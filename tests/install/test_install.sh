@@ -1,0 +1,134 @@
+# Installs the build into a temporary prefix and checks what a user gets:
+# the files in their places and valid, the launcher's errors and its exec,
+# the installed viewer on the demo scene, and the package.
+#   test_install.sh BUILD_DIR SOURCE_DIR
+set -uo pipefail
+build=$(cd "$1" && pwd) || { echo "FAIL: no build folder $1" >&2; exit 1; }
+source=$(cd "$2" && pwd)
+source "$source/tests/e2e/e2e_lib.sh"
+source "$source/scripts/xvfb.sh"
+# The display given, or a private Xvfb when there is none (or it is gone).
+if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+    xvfb_start || e2e_fail "no Xvfb"
+fi
+e2e_setup "$build"
+trap 'e2e_cleanup; xvfb_stop' EXIT
+
+e2e_tempdir
+work=$DIR
+# Readable by the unprivileged user of the unreadable-folder case.
+chmod 755 "$work"
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+    e2e_fail "cmake --install: $(tail -5 "$work/install.log")"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || e2e_fail "no project version in the cache"
+
+echo "== installed files"
+app_id=$(sed -n 's/^VOXEL_APP_ID:STRING=//p' "$build/CMakeCache.txt")
+for path in bin/voxel_float bin/voxel_fixed bin/voxel-make-scene bin/voxel-view \
+        share/man/man6/voxel_float.6.gz share/man/man6/voxel_fixed.6.gz \
+        share/man/man6/voxel-view.6.gz share/man/man1/voxel-make-scene.1.gz \
+        share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
+        share/doc/voxel/copyright share/doc/voxel/changelog.gz; do
+    [ -f "$prefix/$path" ] || e2e_fail "not installed: $path"
+done
+for size in 64 128 256; do
+    icon=$prefix/share/icons/hicolor/${size}x$size/apps/$app_id.png
+    [ "$(identify -format '%m %wx%h' "$icon" 2>&1)" = "PNG ${size}x$size" ] ||
+        e2e_fail "icon $icon: $(identify "$icon" 2>&1)"
+    [ "$(identify -format '%k' "$icon")" -gt 256 ] || e2e_fail "icon $icon shows no picture"
+    # The right way up: sky (bluer than green) along the top, land below.
+    sky=$(convert "$icon" -gravity North -crop "${size}x8+0+0" +repage -format '%[fx:mean.b>mean.g]' info:)
+    land=$(convert "$icon" -gravity South -crop "${size}x8+0+0" +repage -format '%[fx:mean.b>mean.g]' info:)
+    [ "$sky$land" = 10 ] || e2e_fail "icon $icon: sky along the top $sky, along the bottom $land"
+done
+for tool in voxel-view voxel-make-scene; do
+    [ "$("$prefix/bin/$tool" --version)" = "$tool $version" ] || e2e_fail "$tool --version"
+done
+
+echo "== validators"
+desktop=$prefix/share/applications/$app_id.desktop
+desktop-file-validate "$desktop" || e2e_fail "desktop-file-validate"
+grep -qx 'Exec=voxel-view' "$desktop" || e2e_fail "the menu entry does not run voxel-view"
+grep -qx "Icon=$app_id" "$desktop" || e2e_fail "the menu entry names another icon"
+appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" >"$work/as.log" 2>&1 ||
+    e2e_fail "appstreamcli: $(cat "$work/as.log")"
+pages=0
+for page in "$prefix"/share/man/man[16]/*; do
+    out=$(mandoc -T lint -W warning "$page" 2>&1) || e2e_fail "mandoc on $page: $out"
+    [ -z "$out" ] || e2e_fail "mandoc on $page: $out"
+    out=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    [ -z "$out" ] || e2e_fail "man --warnings on $page: $out"
+    pages=$((pages + 1))
+done
+[ "$pages" -ge 4 ] || e2e_fail "only $pages manual pages"
+
+echo "== launcher errors and exec"
+# A copy of the launcher beside stand-ins that record how they were run:
+# the viewer writes its working folder and ends with status 7, the generator
+# counts its runs and hands over to the installed one.
+fake=$work/fake
+mkdir -p "$fake" "$work/empty" "$work/locked" "$work/scene"
+cp "$prefix/bin/voxel-view" "$fake/"
+printf '#!/bin/sh\npwd >>"%s/ran"\nexit 7\n' "$work" >"$fake/voxel_float"
+printf '#!/bin/sh\necho run >>"%s/made"\nexec "%s" "$@"\n' "$work" "$prefix/bin/voxel-make-scene" \
+    >"$fake/voxel-make-scene"
+chmod 755 "$fake"/* "$work/empty" "$work/scene"
+: >"$work/scene/voxel.dat"
+: >"$work/file"
+chmod 000 "$work/locked"
+# As root every folder is readable: the locked case runs as nobody.
+as_user=()
+[ "$(id -u)" -eq 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+
+launch_error() {  # EXPECTED_TEXT COMMAND...
+    local want=$1 status=0
+    shift
+    rm -f "$work/ran"
+    "$@" >"$work/out" 2>"$work/err" || status=$?
+    [ "$status" = 2 ] || e2e_fail "$*: status $status"
+    [ "$(wc -l <"$work/err")" = 1 ] || e2e_fail "$*: stderr: $(cat "$work/err")"
+    grep -qF -- "$want" "$work/err" || e2e_fail "$*: '$want' not in: $(cat "$work/err")"
+    [ ! -e "$work/ran" ] || e2e_fail "$*: the viewer was started"
+}
+launch_error "não existe: $work/missing" "$fake/voxel-view" "$work/missing"
+launch_error "não é uma pasta: $work/file" "$fake/voxel-view" "$work/file"
+launch_error "sem voxel.dat: $work/empty" "$fake/voxel-view" "$work/empty"
+launch_error "ilegível: $work/locked" "${as_user[@]}" "$fake/voxel-view" "$work/locked"
+launch_error "não encontrado: $fake/voxel_fixed" "$fake/voxel-view" --fixed "$work/scene"
+launch_error "opção desconhecida: --fast" "$fake/voxel-view" --fast "$work/scene"
+launch_error "DISPLAY" env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$fake/voxel-view" "$work/scene"
+
+status=0
+(cd / && "$fake/voxel-view" "$work/scene") || status=$?
+[ "$status" = 7 ] || e2e_fail "the viewer's status 7 came back as $status"
+[ "$(cat "$work/ran")" = "$work/scene" ] || e2e_fail "the viewer ran in $(cat "$work/ran")"
+
+# The demo scene is made once, under XDG_DATA_HOME or else ~/.local/share.
+rm -f "$work/ran"
+for home in "$work/data" "$work/data"; do
+    XDG_DATA_HOME=$home "$fake/voxel-view" 2>/dev/null
+done
+HOME=$work/home XDG_DATA_HOME= "$fake/voxel-view" 2>/dev/null
+printf -v want '%s\n%s\n%s' "$work/data/voxel/demo" "$work/data/voxel/demo" "$work/home/.local/share/voxel/demo"
+[ "$(cat "$work/ran")" = "$want" ] || e2e_fail "demo scenes opened: $(cat "$work/ran")"
+[ "$(wc -l <"$work/made")" = 2 ] || e2e_fail "the demo scene was made $(wc -l <"$work/made") times"
+
+echo "== installed viewer on the demo scene"
+HOME=$work/home2 XDG_DATA_HOME= "$prefix/bin/voxel-view" >"$work/view.out" 2>"$work/view.err" &
+PID=$!
+E2E_PIDS+=("$PID")
+window=$(e2e_main_window "$PID") || e2e_fail "no window; stderr: $(cat "$work/view.err")"
+[ -f "$work/home2/.local/share/voxel/demo/voxel.dat" ] || e2e_fail "no demo scene made"
+e2e_wait_picture "$window"
+e2e_close "$window" "$PID" "installed voxel-view"
+
+echo "== package"
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
+    e2e_fail "cpack: $(tail -5 "$work/cpack.log")"
+deb=$(ls "$work/package"/voxel_"$version"_*.deb) || e2e_fail "no package made"
+dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || e2e_fail "Depends: $(dpkg-deb -f "$deb" Depends)"
+lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || e2e_fail "lintian: $(cat "$work/lintian.log")"
+grep '^[EW]:' "$work/lintian.log" || true
+echo "install test passed"

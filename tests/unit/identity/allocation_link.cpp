@@ -1,2 +1,0 @@
-// Builds the allocation counter into this test program.
-#include "../../oracle/allocation_count.cpp"

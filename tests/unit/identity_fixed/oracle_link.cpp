@@ -1,3 +1,0 @@
-// Builds the fixed-point oracle into this test program (the test folders take
-// the sources of their own folder only).
-#include "../../oracle/oracle_fixed.cpp"

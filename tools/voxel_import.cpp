@@ -1,0 +1,219 @@
+// voxel-import: turns elevation data that GDAL reads into a scene folder the
+// viewers open as it is (voxel.dat, height and colour maps, building texture).
+#include "import/georef.h"
+#include "import/grid.h"
+#include "import/levels.h"
+#include "import/options.h"
+#include "import/pads.h"
+#include "import/photo.h"
+#include "import/progress.h"
+#include "import/resample.h"
+#include "import/scene_out.h"
+#include "import/seam.h"
+#include "import/tint.h"
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <gdal.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+static bool import_quiet = false;
+
+static int import_fail(const std::string &file, const std::string &cause)
+{
+    progress_end();
+    std::fprintf(stderr, "voxel-import: %s: %s\n", file.c_str(), cause.c_str());
+    return 1;
+}
+
+static void import_note(const std::string &file, const std::string &text)
+{
+    if (import_quiet)
+        return;
+    progress_end();
+    std::fprintf(stderr, "voxel-import: note: %s: %s\n", file.c_str(), text.c_str());
+}
+
+// Why GDAL could not open a path: the system's reason when there is one
+// (GDAL itself only says that nothing recognised it).
+static std::string open_cause(const std::string &path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || access(path.c_str(), R_OK) != 0)
+        return std::strerror(errno);
+    return "not a raster that GDAL reads";
+}
+
+static GDALDatasetH open_raster(const std::string &path)
+{
+    return GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+}
+
+// Rows top-down as GDAL gives them, to map order (row 0 the bottom line).
+static std::vector<float> flip_rows(const std::vector<float> &v, int width, int height, int channels)
+{
+    std::vector<float> out(v.size());
+    size_t line = size_t(width) * size_t(channels);
+    for (int y = 0; y < height; y++)
+        std::memcpy(out.data() + size_t(height - 1 - y) * line, v.data() + size_t(y) * line, line * sizeof(float));
+    return out;
+}
+
+static int import_run(const import_options &o)
+{
+    std::string error;
+    if (!outdir_usable(o.outdir, o.force, &error))
+        return import_fail(o.outdir, error);
+    // GDAL opens more than files (/vsizip/..., /vsicurl/...): it is asked first.
+    GDALDatasetH dem = open_raster(o.input);
+    if (!dem)
+        return import_fail(o.input, open_cause(o.input));
+    struct dataset_closer {
+        GDALDatasetH ds;
+        ~dataset_closer() { GDALClose(ds); }
+    } closer{dem};
+    if (GDALGetRasterCount(dem) < 1)
+        return import_fail(o.input, "has no raster band");
+    GDALRasterBandH band = GDALGetRasterBand(dem, 1);
+    if (GDALDataTypeIsComplex(GDALGetRasterDataType(band)))
+        return import_fail(o.input, "band 1 holds complex values, not elevations");
+
+    if (!o.colour.empty()) {
+        // Refused before any work or note, like INPUT.
+        GDALDatasetH photo = open_raster(o.colour);
+        if (!photo)
+            return import_fail(o.colour, open_cause(o.colour));
+        int bands = GDALGetRasterCount(photo);
+        GDALClose(photo);
+        if (bands < 1)
+            return import_fail(o.colour, "has no raster band");
+    }
+
+    raster_geometry geo;
+    if (!read_geometry(dem, band, &geo, &error))
+        return import_fail(o.input, error);
+    if (!geo.georeferenced)
+        import_note(o.input, "no geotransform: cells taken as 1 m");
+    else if (!geo.has_crs)
+        import_note(o.input, "no coordinate system: its units taken as metres");
+    grid_request request;
+    request.width = geo.width;
+    request.height = geo.height;
+    request.cell_x_m = geo.cell_x_m;
+    request.cell_y_m = geo.cell_y_m;
+    request.size = o.size;
+    request.cap = IMPORT_DEFAULT_CAP;
+    request.fixed = o.fixed;
+    request.fixed_size = IMPORT_FIXED_SIZE;
+    request.seamless = o.seamless;
+    grid_plan plan;
+    if (!plan_grid(request, &plan, &error))
+        return import_fail(o.input, error);
+
+    progress_begin(!o.quiet && isatty(STDERR_FILENO));
+    std::vector<float> grid;
+    if (!resample_heights(band, plan, &grid, &error))
+        return import_fail(o.input, error);
+    grid = flip_rows(grid, plan.grid_w, plan.grid_h, 1);
+    std::vector<float> elevation = seam_blend(grid, plan.grid_w, plan.grid_h, 1, plan.blend_x, plan.blend_y);
+    grid.clear();
+    grid.shrink_to_fit();
+    const int w = plan.out_w, h = plan.out_h;
+    height_levels levels = make_levels(elevation, geo.vertical_m, plan.cell_m, o.exaggeration);
+    elevation.clear();
+    elevation.shrink_to_fit();
+    if (levels.flat)
+        import_note(o.input, "holds one elevation only: a flat map with the default scale");
+
+    std::vector<int8_t> holder;
+    if (o.pads && !level_pads(levels.units, w, h, &holder))
+        import_note(o.input, "map too small for the pads under the objects");
+    if (holder.empty())
+        holder.assign(levels.units.size(), -1);
+    std::vector<uint8_t> heights(levels.units.size());
+    for (size_t i = 0; i < heights.size(); i++) {
+        float u = levels.units[i];
+        heights[i] = uint8_t(u <= 0.0f ? 0 : (u >= 255.0f ? 255 : int(u + 0.5f)));
+    }
+
+    std::vector<uint8_t> colour;
+    uint8_t palette[768];
+    if (o.colour.empty()) {
+        // Sea level, where the raster marks the sea by elevation 0 above lower land.
+        int sea = -1;
+        if (!levels.flat && levels.lowest < 0.0 && levels.highest > 0.0)
+            sea = int(-levels.lowest / (levels.highest - levels.lowest) * 255.0 + 0.5);
+        tint_input tint{&levels.units, &holder, w, h, levels.scale, levels.flat ? 1.0 : o.exaggeration,
+                        o.seamless, sea};
+        tint_heights(tint, &colour, palette);
+    } else {
+        progress_stage(0.9, 0.96);
+        std::vector<float> rgb;
+        if (!photo_resample(o.colour.c_str(), dem, plan, &rgb, &error))
+            return import_fail(o.colour, error);
+        rgb = flip_rows(rgb, plan.grid_w, plan.grid_h, 3);
+        rgb = seam_blend(rgb, plan.grid_w, plan.grid_h, 3, plan.blend_x, plan.blend_y);
+        progress_stage(0.96, 0.98);
+        if (!photo_quantise(rgb, w, h, o.dither, &colour, palette, &error))
+            return import_fail(o.colour, error);
+    }
+
+    progress_stage(0.98, 1.0);
+    scene_content scene;
+    scene.width = w;
+    scene.height = h;
+    scene.heights = heights.data();
+    scene.colour = colour.data();
+    scene.palette = palette;
+    scene.scale = levels.scale;
+    char comment[512];
+    std::snprintf(comment, sizeof comment,
+                  "Cena importada por voxel-import %s: %d x %d células de %.6g m, altitudes %.6g a %.6g",
+                  VOXEL_VERSION, w, h, plan.cell_m, levels.lowest, levels.highest);
+    scene.comment = comment;
+    std::string file;
+    if (!scene_write(o.outdir, scene, &file, &error))
+        return import_fail(file, error);
+    progress_callback(1.0, nullptr, nullptr);
+    progress_end();
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    import_options options;
+    std::string error;
+    switch (parse_options(argc, argv, &options, &error)) {
+    case OPTIONS_HELP:
+        std::fputs(options_help(), stdout);
+        return 0;
+    case OPTIONS_VERSION:
+        std::printf("voxel-import %s\n", VOXEL_VERSION);
+        return 0;
+    case OPTIONS_USAGE:
+        std::fprintf(stderr, "voxel-import: %s (see voxel-import --help)\n", error.c_str());
+        return 2;
+    case OPTIONS_RUN:
+        break;
+    }
+    import_quiet = options.quiet;
+    CPLSetErrorHandler(CPLQuietErrorHandler);
+    GDALAllRegister();
+    // The block cache need not hold a whole raster: reads run top to bottom.
+    GDALSetCacheMax64(256 * 1024 * 1024);
+    scene_cleanup_on_signals();
+    int status;
+    try {
+        status = import_run(options);
+    } catch (const std::bad_alloc &) {
+        status = import_fail(options.input, "out of memory");
+    }
+    GDALDestroyDriverManager();
+    return status;
+}
