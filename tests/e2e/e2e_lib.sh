@@ -108,7 +108,9 @@ e2e_start_paused() {
     local i
     for i in $(seq 2000); do
         kill -STOP "$PID" 2>/dev/null || return 1
-        WINDOW=$(xdotool search --all --pid "$PID" --name '^Horiz\. Flutuante com Z-Buffer$' 2>/dev/null | head -1)
+        # Only a mapped window takes the focus: a window found before the
+        # program has mapped it would let the Pause key fall elsewhere.
+        WINDOW=$(xdotool search --all --onlyvisible --pid "$PID" --name '^Horiz\. Flutuante com Z-Buffer$' 2>/dev/null | head -1)
         [ -n "$WINDOW" ] && break
         kill -CONT "$PID"
         sleep 0.003
@@ -122,7 +124,7 @@ e2e_start_paused() {
 e2e_main_window() {
     local id i
     for i in $(seq 150); do
-        id=$(xdotool search --all --pid "$1" --name '^Horiz\. Flutuante com Z-Buffer$' 2>/dev/null | head -1)
+        id=$(xdotool search --all --onlyvisible --pid "$1" --name '^Horiz\. Flutuante com Z-Buffer$' 2>/dev/null | head -1)
         [ -n "$id" ] && { echo "$id"; return 0; }
         kill -0 "$1" 2>/dev/null || return 1
         sleep 0.1
