@@ -2,6 +2,7 @@
 // the four column renderers, and the start of a lane's column.
 #pragma once
 #include "terrain/bilinear.h"
+#include "terrain/frame_column.h"
 #include "terrain/march/strip.h"
 #include "terrain/terrain.h"
 #include "state/state.h"
@@ -31,19 +32,6 @@ static inline void start_column(column_state &m, int horizon, ray_step_t ray_dx,
     m.ray_height = eye_height_fixed;
     m.ray_slope = int64_t(horizon) * height_step;
     m.row = 0;
-}
-
-// Column c of the frame images, from row 0 up.
-struct frame_out {
-    uint8_t *rgb;
-    float *depth;
-    size_t rgb_stride, depth_stride;
-};
-
-static inline frame_out frame_column(int c)
-{
-    const size_t w = size_t(view_width);
-    return frame_out{frame_rgb + 3 * size_t(c), frame_depth + size_t(c), 3 * w, w};
 }
 
 // Paints rows upward while the terrain stands above the row's ray; true when
