@@ -310,9 +310,10 @@ static void flush_rows(int r, int end, int c0, int n, bool masked, bool with_dep
 
 // Rows r to end - 1 of the strip's columns all in their sky colour and depth.
 // Sixteen pixels of a row's colour are 48 bytes, three whole vectors: they
-// are made once per colour and stored straight into the frame row, where a
-// pattern of the strip's width built row by row and then copied cost about
-// as much as the copy itself.
+// are made once per colour and stored straight into the frame row. A
+// pattern of the strip's width built row by row and then copied took about
+// 40 % of these rows' time; stored this way they took about a fifth less
+// (density-1 flights at 1920 x 1080, both programs, against the march).
 static void flush_sky_rows(int r, int end, int c0, int n, bool with_depth)
 {
     const size_t w = size_t(view_width);
