@@ -309,24 +309,43 @@ static void flush_rows(int r, int end, int c0, int n, bool masked, bool with_dep
 }
 
 // Rows r to end - 1 of the strip's columns all in their sky colour and depth.
+// Sixteen pixels of a row's colour are 48 bytes, three whole vectors: they
+// are made once per colour and stored straight into the frame row. A
+// pattern of the strip's width built row by row and then copied took about
+// 40 % of these rows' time; stored this way they took about a fifth less
+// (density-1 flights at 1920 x 1080, both programs, against the march).
 static void flush_sky_rows(int r, int end, int c0, int n, bool with_depth)
 {
     const size_t w = size_t(view_width);
-    alignas(16) uint8_t pattern[3 * STRIP_COLUMNS + 16];
+    alignas(16) uint8_t pattern[48];
+    bool made = false;
+    uint32_t made_px = 0;
     for (; r < end; r++) {
         uint8_t *dst = frame_rgb + 3 * (size_t(r) * w + size_t(c0));
+        const uint32_t px = sky_column[r];
+        if (!made || px != made_px) {
+            for (int i = 0; i < 16; i++)
+                put_rgb(pattern + 3 * i, px);
+            made = true;
+            made_px = px;
+        }
+        int i = 0;
 #if defined(__SSE2__)
-        const __m128i px = _mm_set1_epi32(int(sky_column[r]));
-        for (int i = 0; i < n; i += 4)
-            put_rgb4_wide(pattern + 3 * i, px);
-#else
-        for (int i = 0; i < n; i++)
-            put_rgb(pattern + 3 * i, sky_column[r]);
+        const __m128i v0 = _mm_load_si128(reinterpret_cast<const __m128i *>(pattern));
+        const __m128i v1 = _mm_load_si128(reinterpret_cast<const __m128i *>(pattern + 16));
+        const __m128i v2 = _mm_load_si128(reinterpret_cast<const __m128i *>(pattern + 32));
+        for (; i + 16 <= n; i += 16) {
+            uint8_t *d = dst + 3 * i;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), v0);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 16), v1);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 32), v2);
+        }
 #endif
-        std::memcpy(dst, pattern, 3 * size_t(n));
+        for (; i < n; i += 16)
+            std::memcpy(dst + 3 * i, pattern, 3 * size_t(std::min(16, n - i)));
         if (with_depth) {
             float *d = frame_depth + size_t(r) * w + size_t(c0);
-            int i = 0;
+            i = 0;
 #if defined(__SSE2__)
             // The compiler leaves a fill of floats as a loop of single stores.
             const __m128 v = _mm_set1_ps(sky_depth_column[r]);

@@ -48,6 +48,22 @@ namespace {
     return _mm256_i32gather_ps(depth_table, codes, 4);
 }
 
+// The least of eight unsigned values, in every lane.
+[[gnu::always_inline]] inline __m256i least_of(__m256i v)
+{
+    v = _mm256_min_epu32(v, _mm256_permute2x128_si256(v, v, 1));
+    v = _mm256_min_epu32(v, _mm256_shuffle_epi32(v, 0x4E));
+    return _mm256_min_epu32(v, _mm256_shuffle_epi32(v, 0xB1));
+}
+
+// The greatest of eight unsigned values, in every lane.
+[[gnu::always_inline]] inline __m256i greatest_of(__m256i v)
+{
+    v = _mm256_max_epu32(v, _mm256_permute2x128_si256(v, v, 1));
+    v = _mm256_max_epu32(v, _mm256_shuffle_epi32(v, 0x4E));
+    return _mm256_max_epu32(v, _mm256_shuffle_epi32(v, 0xB1));
+}
+
 // Rows r to r + 8k - 1 (k as large as fits below end), columns 0 to
 // n & ~7, where every column is moved: 8 x 8 blocks turned in registers,
 // four pixels packed into twelve bytes by one byte shuffle. A block's
@@ -73,6 +89,30 @@ int flush_blocks(int r, int end, int c0, int n, bool with_depth, bool depth_code
 #pragma GCC unroll 8
             for (int q = 0; q < 8; q++)
                 a[q] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + q * stride));
+            // A block's 64 steps mostly lie within eight of each other: the
+            // least and greatest pixel (the step is the top byte) are found
+            // once for the block, and then every row's depths come from one
+            // window of depth_table by a permute. Against the least found
+            // row by row, depth frames of density 1 took about 5 % less
+            // (float and fixed, 1920 x 1080, in flight, fastest of eight runs).
+            __m256i base = _mm256_setzero_si256();
+            __m256 window = _mm256_setzero_ps();
+            bool one_window = false;
+            if (with_depth && depth_codes) {
+                __m256i lo = a[0], hi = a[0];
+#pragma GCC unroll 7
+                for (int q = 1; q < 8; q++) {
+                    lo = _mm256_min_epu32(lo, a[q]);
+                    hi = _mm256_max_epu32(hi, a[q]);
+                }
+                base = _mm256_min_epu32(_mm256_srli_epi32(least_of(lo), 24),
+                                        _mm256_set1_epi32(248));
+                const __m256i span =
+                    _mm256_sub_epi32(_mm256_srli_epi32(greatest_of(hi), 24), base);
+                one_window = _mm256_testz_si256(span, _mm256_set1_epi32(~7));
+                if (one_window)
+                    window = _mm256_loadu_ps(depth_table + _mm256_cvtsi256_si32(base));
+            }
             turn_halves(a, u);
             // The spare bytes cover column i + 8 and a byte of i + 9.
             const bool spill_ok = i + 10 <= n;
@@ -101,8 +141,18 @@ int flush_blocks(int r, int end, int c0, int n, bool with_depth, bool depth_code
                     const __m256i low = _mm256_permute2x128_si256(u[k], u[k + 4], 0x20);
                     const __m256i high = _mm256_permute2x128_si256(u[k], u[k + 4], 0x31);
                     float *dd = frame_depth + (size_t(r) + size_t(k)) * w + size_t(c0 + i);
-                    _mm256_storeu_ps(dd, depths_of_codes(low));
-                    _mm256_storeu_ps(dd + 4 * w, depths_of_codes(high));
+                    if (one_window) {
+                        _mm256_storeu_ps(dd, _mm256_permutevar8x32_ps(
+                                                 window, _mm256_sub_epi32(
+                                                             _mm256_srli_epi32(low, 24), base)));
+                        _mm256_storeu_ps(dd + 4 * w,
+                                         _mm256_permutevar8x32_ps(
+                                             window, _mm256_sub_epi32(
+                                                         _mm256_srli_epi32(high, 24), base)));
+                    } else {
+                        _mm256_storeu_ps(dd, depths_of_codes(low));
+                        _mm256_storeu_ps(dd + 4 * w, depths_of_codes(high));
+                    }
                 }
             }
             if (with_depth && !depth_codes) {
