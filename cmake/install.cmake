@@ -23,6 +23,9 @@ set(VOXEL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})
 # compressed, as Debian wants them; gzip -n keeps the bytes the same from
 # build to build.
 file(GLOB VOXEL_MAN_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/man/*.[16])
+if(NOT VOXEL_IMPORT)
+  list(REMOVE_ITEM VOXEL_MAN_PAGES ${CMAKE_SOURCE_DIR}/docs/man/voxel-import.1)
+endif()
 set(VOXEL_GZ_FILES "")
 foreach(page ${VOXEL_MAN_PAGES} ${CMAKE_SOURCE_DIR}/docs/package/changelog.in)
   get_filename_component(name ${page} NAME)
