@@ -128,6 +128,17 @@ void prefill_frame(bool with_depth)
                     prefill_depth_count * sizeof(float));
 }
 
+bool prefill_only(bool with_depth, bool bilinear)
+{
+    // No frame images yet, or bands asked for before their weight tables
+    // exist: the frame is the pre-fill alone.
+    if (frame_rgb && view_width > 0 && view_height > 0 &&
+        !(bilinear && (!weight_table_8 || !weight_table_4)))
+        return false;
+    prefill_frame(with_depth);
+    return true;
+}
+
 void render_frame_by_columns(bool with_depth, bool bilinear)
 {
     prefill_frame(with_depth);

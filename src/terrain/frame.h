@@ -26,6 +26,10 @@ void set_prefill_sizes();
 // reference, and their way where they have no strip.
 void render_frame_by_columns(bool with_depth, bool bilinear);
 
+// Pre-fills alone and answers true where no terrain can be drawn (no frame
+// images, or bands without their weight tables): the frame renderers' guard.
+bool prefill_only(bool with_depth, bool bilinear);
+
 // Fatal message for renderer storage (frame images, tables) that cannot be
 // allocated.
 [[noreturn]] void storage_failed();

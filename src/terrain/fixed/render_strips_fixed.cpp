@@ -96,14 +96,8 @@ static void render_in_lanes(bool with_depth, bool bilinear)
 
 void render_terrain(bool with_depth, bool bilinear)
 {
-    if (!frame_rgb || view_width <= 0 || view_height <= 0) {
-        prefill_frame(with_depth);
+    if (prefill_only(with_depth, bilinear))
         return;
-    }
-    if (bilinear && (!weight_table_8 || !weight_table_4)) {
-        prefill_frame(with_depth);
-        return;
-    }
     if (!strip_rgb || strip_stride < size_t(view_height) + STRIP_SLACK ||
         strip_width != (view_width < STRIP_COLUMNS ? view_width : STRIP_COLUMNS)) {
         // No strip of this height: the column renderers write the frame.
