@@ -2,6 +2,7 @@
 // four SSE2 lanes or eight AVX2 lanes, as one set of names (x86-64 only).
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <emmintrin.h>
 #include <immintrin.h>
 
@@ -221,25 +222,33 @@ struct avx2_lanes {
         v = _mm_insert_epi8(v, t[i[7]], 7);
         return _mm256_cvtepu8_epi32(v);
     }
-    // Read as the aligned words that hold the bytes: an aligned word never
-    // crosses a page, so one that reaches past the table's last byte cannot
-    // fault. The table must start on a four-byte boundary.
+    // The index overloads load one by one as well: on the processors
+    // measured (Zen 5 among them) eight scalar loads beat a gather.
     AVX2_OP I bytes_at(const uint8_t *t, I index)
     {
-        const __m256i THREE = _mm256_set1_epi32(3);
-        const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int *>(t),
-                                                     _mm256_andnot_si256(THREE, index), 1);
-        const __m256i shift = _mm256_slli_epi32(_mm256_and_si256(index, THREE), 3);
-        return _mm256_and_si256(_mm256_srlv_epi32(words, shift), _mm256_set1_epi32(0xFF));
+        alignas(32) int32_t i[8];
+        store(i, index);
+        return bytes_at(t, i);
     }
     AVX2_OP I words_at(const int32_t *t, const int32_t *i)
     {
         return _mm256_setr_epi32(t[i[0]], t[i[1]], t[i[2]], t[i[3]], t[i[4]], t[i[5]], t[i[6]], t[i[7]]);
     }
-    AVX2_OP I words_at(const int32_t *t, I index) { return _mm256_i32gather_epi32(reinterpret_cast<const int *>(t), index, 4); }
+    AVX2_OP I words_at(const int32_t *t, I index)
+    {
+        alignas(32) int32_t i[8];
+        store(i, index);
+        return words_at(t, i);
+    }
+    // The 32-bit word from 16-bit entry i on: entries i and i + 1.
     AVX2_OP I pairs_at(const uint16_t *t, I index)
     {
-        return _mm256_i32gather_epi32(reinterpret_cast<const int *>(t), index, 2);
+        alignas(32) int32_t i[8], w[8];
+        store(i, index);
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; k++)
+            std::memcpy(&w[k], t + i[k], 4);
+        return load(w);
     }
     AVX2_OP F floats_at(const float *t, const int32_t *i)
     {

@@ -125,10 +125,7 @@ march_path choose_path()
     // The lanes' wrap of other sizes is exact below 2^29.
     if (!rays_stay_in_range() || march.map_w >= (1 << 29) || march.map_h >= (1 << 29))
         return CHECKED_LANES;
-    // The eight lanes read the height map as aligned words, which allocated
-    // maps start on.
-    const bool aligned = reinterpret_cast<uintptr_t>(march.heights) % 4 == 0;
-    return march_table.render_wide && aligned ? LANES_8 : LANES_4;
+    return march_table.render_wide ? LANES_8 : LANES_4;
 }
 
 template <bool WITH_DEPTH, bool BANDS>
