@@ -45,7 +45,7 @@ blend_heights(const band_corners<L> &b, typename L::F h00, typename L::F h10, ty
 // A band step of N levels at positions X, Y: the level is the top bits of
 // the 23-bit fraction, measured from the cell below. Where the cell pairs
 // are ready and no lane's cell is in the map's last column, each lane's two
-// corners of a map row are one word of the pairs (two gathers in all).
+// corners of a map row are one word of the pairs (two loads a lane in all).
 template <class L, int N>
 [[gnu::always_inline]] inline typename L::I band_heights(band_corners<L> &b, typename L::I X,
                                                          typename L::I Y)
