@@ -58,7 +58,7 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
         alignas(4 * W) int32_t cells[W];
         band_corners<L> corners;
         I CH;
-        if (BAND) {
+        if constexpr (BAND != 0) {
             CH = band_heights<L, BAND>(corners, X, Y);
         } else {
             // The top 9 bits of each 9.23 position are the cell. Loads one
@@ -70,7 +70,7 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
         if (!paint)
             continue;
         alignas(4 * W) int32_t px[W];
-        if (BAND)
+        if constexpr (BAND != 0)
             band_colours<L>(corners, j, px);
         else
             for (int i = 0; i < W; i++)
@@ -109,7 +109,7 @@ template <class L, bool WITH_DEPTH, bool BANDS>
 void march_strips()
 {
     march_strips_by<column_state, L::WIDTH>(WITH_DEPTH, [](lane_group<column_state, L::WIDTH> &g) {
-        if (BANDS) {
+        if constexpr (BANDS) {
             march_lanes<L, 8>(g, 0, march.near_end);
             march_lanes<L, 4>(g, march.near_end, march.middle_end);
             march_lanes<L>(g, march.middle_end, march.end);

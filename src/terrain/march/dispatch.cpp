@@ -1,5 +1,5 @@
 // The frame renderer's lane width, asked of the processor once at start: the
-// table below is the only way into code built for AVX2.
+// table below is the only way into code built for AVX2 or AVX-512.
 #include "terrain/march/dispatch.h"
 
 march_entries march_table = {1, nullptr, nullptr};
@@ -17,14 +17,27 @@ bool processor_has_avx2()
 #endif
 }
 
+// The four AVX-512 subsets the sixteen lanes use.
+bool processor_has_avx512()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+#else
+    return false;
+#endif
+}
+
 const bool HAS_AVX2 = processor_has_avx2();
+const bool HAS_AVX512 = HAS_AVX2 && processor_has_avx512();
 
 }  // namespace
 
 int widest_march_lanes()
 {
 #if defined(__x86_64__)
-    return HAS_AVX2 ? 8 : 4;
+    return HAS_AVX512 ? 16 : HAS_AVX2 ? 8 : 4;
 #else
     return 1;
 #endif
@@ -32,14 +45,14 @@ int widest_march_lanes()
 
 bool select_march_lanes(int lanes)
 {
-    if (lanes != 1 && lanes != 4 && lanes != 8)
+    if (lanes != 1 && lanes != 4 && lanes != 8 && lanes != 16)
         return false;
     if (lanes > widest_march_lanes())
         return false;
     march_table = {lanes, nullptr, nullptr};
 #if defined(__x86_64__)
-    if (lanes == 8) {
-        march_table.render_wide = render_wide_avx2;
+    if (lanes >= 8) {
+        march_table.render_wide = lanes == 16 ? render_wide_avx512 : render_wide_avx2;
         march_table.flush_blocks = flush_blocks_avx2;
     }
 #endif

@@ -11,11 +11,12 @@ struct march_mode {
 
 // Entry points of one lane width. lanes 1: the column renderers draw the
 // frame and nothing here is set; 4: SSE2, part of every x86-64 processor;
-// 8: AVX2, only where the processor has it.
+// 8: AVX2, only where the processor has it; 16: AVX-512 (F, BW, DQ and VL)
+// for the plain steps, the eight AVX2 lanes for the bands and the move.
 struct march_entries {
     int lanes;
-    // Every strip of the frame marched in groups of eight lanes (null
-    // below eight lanes).
+    // Every strip of the frame marched in groups of eight or sixteen lanes
+    // (null below eight lanes).
     void (*render_wide)(const march_mode &mode);
     // Moves whole eight-row blocks of the strip into the frame from row r
     // on; returns the first row not moved (null below eight lanes).
@@ -24,9 +25,9 @@ struct march_entries {
 
 extern march_entries march_table;
 
-// The widest lanes this processor runs (8, 4 or 1).
+// The widest lanes this processor runs (16, 8, 4 or 1).
 int widest_march_lanes();
-// Fills march_table for lanes 1, 4 or 8; false (and the table unchanged)
+// Fills march_table for lanes 1, 4, 8 or 16; false (and the table unchanged)
 // where the processor or the build has no such lanes. Run at start with
 // the widest; the tests pick each width in turn.
 bool select_march_lanes(int lanes);
@@ -36,3 +37,5 @@ bool select_march_lanes(int lanes);
 extern void (*const render_wide_avx2)(const march_mode &mode);
 extern int (*const flush_blocks_avx2)(int r, int end, int c0, int n, bool with_depth,
                                      bool step_codes);
+// The sixteen-lane entry, from a translation unit built for AVX-512.
+extern void (*const render_wide_avx512)(const march_mode &mode);

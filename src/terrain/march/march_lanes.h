@@ -65,7 +65,7 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
         alignas(4 * W) int32_t cell[W];
         band_corners<L> corners;
         F CH;
-        if (BAND) {
+        if constexpr (BAND != 0) {
             CH = band_heights<L, BY_MASK, CHECKED, BAND>(corners, frame, follow, X, Y, in_range);
         } else {
             I C = L::zero();
@@ -109,7 +109,7 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
         // Each pixel carries its step in the spare byte, for frames whose
         // depths come from the steps.
         alignas(4 * W) int32_t px[W];
-        if (BAND)
+        if constexpr (BAND != 0)
             band_colours<L>(corners, j, px);
         else
             for (int i = 0; i < W; i++)
@@ -151,7 +151,7 @@ template <class L, bool WITH_DEPTH, bool STRIP_DEPTHS, bool BANDS, bool BY_MASK,
 void march_strips()
 {
     march_strips_by<column_state, L::WIDTH>(WITH_DEPTH, [](lane_group<column_state, L::WIDTH> &g) {
-        if (BANDS) {
+        if constexpr (BANDS) {
             march_lanes<L, STRIP_DEPTHS, BY_MASK, CHECKED, 8>(g, 0, march.near_end);
             march_lanes<L, STRIP_DEPTHS, BY_MASK, CHECKED, 4>(g, march.near_end, march.middle_end);
             march_lanes<L, STRIP_DEPTHS, BY_MASK, CHECKED>(g, march.middle_end, march.end);

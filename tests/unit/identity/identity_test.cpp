@@ -17,6 +17,7 @@
 #include "terrain/march/wrap_lanes.h"
 #include "terrain/frame.h"
 #include "terrain/march/dispatch.h"
+#include "terrain/march/march_frame.h"
 #include "terrain/terrain.h"
 
 namespace {
@@ -187,9 +188,9 @@ void walk_from(unsigned seed)
     walk_against_the_oracle(seed, SEGMENTS, FRAMES_PER_SEGMENT, start_segment, walk, camera_text);
 }
 
-// Every lane width the build has, each on a walk of its own: the eight
-// lanes where the processor has them, the four that every x86-64 one has,
-// and the column renderers, the one-lane path.
+// Every lane width the build has, each on a walk of its own: the sixteen
+// AVX-512 and eight AVX2 lanes where the processor has them, the four that
+// every x86-64 one has, and the column renderers, the one-lane path.
 class LaneWidthIdentity : public testing::TestWithParam<int> {};
 
 TEST_P(LaneWidthIdentity, RandomWalkMatchesTheOracle)
@@ -197,11 +198,43 @@ TEST_P(LaneWidthIdentity, RandomWalkMatchesTheOracle)
     const int lanes = GetParam();
     if (!select_march_lanes(lanes))
         GTEST_SKIP() << "no " << lanes << "-lane march on this processor";
-    walk_from(20240606u + unsigned(lanes == 8 ? 1 : lanes == 4 ? 2 : 3));
+    walk_from(20240606u + unsigned(lanes == 16 ? 4 : lanes == 8 ? 1 : lanes == 4 ? 2 : 3));
     ASSERT_TRUE(select_march_lanes(widest_march_lanes()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lanes, LaneWidthIdentity, testing::Values(8, 4, 1));
+INSTANTIATE_TEST_SUITE_P(Lanes, LaneWidthIdentity, testing::Values(16, 8, 4, 1));
+
+// Bilinear frames of a window so wide that the bands hold no step: the
+// sixteen lanes draw them as plain frames, which they must equal, at every
+// density and with and without depth.
+TEST_P(LaneWidthIdentity, BilinearFramesWithEmptyBandsMatchTheOracle)
+{
+    const int lanes = GetParam();
+    if (!select_march_lanes(lanes))
+        GTEST_SKIP() << "no " << lanes << "-lane march on this processor";
+    std::mt19937 rng(31u + unsigned(lanes));
+    for (int segment = 0; segment < 6; segment++) {
+        start_segment(rng);
+        height_scale = SCALES[0];
+        view_width = 1920;
+        view_height = 4 + segment * 30;
+        view_resize();
+        update_heading();
+        for (int f = 0; f < 18; f++) {
+            set_detail(1 + f % 9);
+            ASSERT_EQ(march.near_end, 0) << camera_text();
+            ASSERT_EQ(march.middle_end, 0) << camera_text();
+            eye_x += 3.0f;
+            heading = (heading + 40) & 4095;
+            update_heading();
+            const bool depth = f % 2;
+            const std::string diff = check_frame(rng, depth, true, false);
+            ASSERT_EQ(diff, "") << "depth " << depth << ": " << camera_text();
+        }
+    }
+    ASSERT_TRUE(select_march_lanes(widest_march_lanes()));
+    release_buffers();
+}
 
 // Bytes that end a little before a page nobody may read, so that a read past
 // the last one would fault.
@@ -261,22 +294,22 @@ TEST(RendererIdentity, MapsAtAnyByteBeforeAGuardPageMatchTheOracle)
 }
 
 // The dispatch takes the widths the build and the processor have, refuses
-// every other and leaves the table as it was; only eight lanes lead into
-// the AVX2 code.
+// every other and leaves the table as it was; only eight and sixteen lanes
+// lead into the AVX2 and AVX-512 code.
 TEST(MarchDispatch, SelectsOnlyWidthsThatExist)
 {
     const int widest = widest_march_lanes();
     const struct {
         int lanes;
         bool taken;
-    } cases[] = {{1, true}, {4, widest >= 4}, {8, widest >= 8}, {0, false}, {2, false},
-                 {16, false}, {-4, false}};
+    } cases[] = {{1, true}, {4, widest >= 4}, {8, widest >= 8}, {16, widest >= 16}, {0, false},
+                 {2, false}, {32, false}, {-4, false}};
     for (const auto &c : cases) {
         ASSERT_TRUE(select_march_lanes(1));
         EXPECT_EQ(select_march_lanes(c.lanes), c.taken) << c.lanes << " lanes";
         EXPECT_EQ(march_table.lanes, c.taken ? c.lanes : 1) << c.lanes << " lanes";
-        EXPECT_EQ(march_table.render_wide != nullptr, c.taken && c.lanes == 8) << c.lanes;
-        EXPECT_EQ(march_table.flush_blocks != nullptr, c.taken && c.lanes == 8) << c.lanes;
+        EXPECT_EQ(march_table.render_wide != nullptr, c.taken && c.lanes >= 8) << c.lanes;
+        EXPECT_EQ(march_table.flush_blocks != nullptr, c.taken && c.lanes >= 8) << c.lanes;
     }
     ASSERT_TRUE(select_march_lanes(widest));
 }

@@ -170,9 +170,9 @@ void walk_from(unsigned seed)
     walk_against_the_oracle(seed, SEGMENTS, FRAMES_PER_SEGMENT, start_segment, walk, camera_text);
 }
 
-// Every lane width the build has, each on a walk of its own: the eight
-// lanes where the processor has them, the four that every x86-64 one has,
-// and the column renderers, the one-lane path.
+// Every lane width the build has, each on a walk of its own: the sixteen
+// AVX-512 and eight AVX2 lanes where the processor has them, the four that
+// every x86-64 one has, and the column renderers, the one-lane path.
 class FixedLaneWidthIdentity : public testing::TestWithParam<int> {};
 
 TEST_P(FixedLaneWidthIdentity, RandomWalkMatchesTheOracle)
@@ -180,11 +180,11 @@ TEST_P(FixedLaneWidthIdentity, RandomWalkMatchesTheOracle)
     const int lanes = GetParam();
     if (!select_march_lanes(lanes))
         GTEST_SKIP() << "no " << lanes << "-lane march on this processor";
-    walk_from(20240607u + unsigned(lanes == 8 ? 1 : lanes == 4 ? 2 : 3));
+    walk_from(20240607u + unsigned(lanes == 16 ? 4 : lanes == 8 ? 1 : lanes == 4 ? 2 : 3));
     ASSERT_TRUE(select_march_lanes(widest_march_lanes()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lanes, FixedLaneWidthIdentity, testing::Values(8, 4, 1));
+INSTANTIATE_TEST_SUITE_P(Lanes, FixedLaneWidthIdentity, testing::Values(16, 8, 4, 1));
 
 TEST(FixedRendererIdentity, MapIndexMatchesTheOracle)
 {
