@@ -1,6 +1,5 @@
-// The fixed-point frame in sixteen AVX-512 lanes: built for AVX-512 and
-// reached only through march_table. Frames with bands take the eight-lane
-// entry, whose band steps have no sixteen-lane form.
+// The fixed-point frame in sixteen AVX-512 lanes, bands too: built for
+// AVX-512 and reached only through march_table.
 #include "terrain/fixed/march_lanes_fixed.h"
 #include "terrain/march/dispatch.h"
 #include "terrain/march/lanes_avx512.h"
@@ -9,12 +8,10 @@ namespace {
 
 void render_wide(const march_mode &m)
 {
-    if (m.bilinear)
-        render_wide_avx2(m);
-    else if (m.with_depth)
-        march_strips<avx512_lanes, true, false>();
+    if (m.with_depth)
+        m.bilinear ? march_strips<avx512_lanes, true, true>() : march_strips<avx512_lanes, true, false>();
     else
-        march_strips<avx512_lanes, false, false>();
+        m.bilinear ? march_strips<avx512_lanes, false, true>() : march_strips<avx512_lanes, false, false>();
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Sixteen AVX-512 lanes under the operation names of lanes.h, for the plain
-// steps of both marches (the bands keep eight lanes). Masks stay vectors of
+// steps of both marches and the fixed-point bands (the float bands keep
+// eight lanes). Masks stay vectors of
 // all-ones lanes, as in the narrower types, so that the marches and the
 // paint run are written once; the compares go through mask registers.
 #pragma once
 #include "terrain/march/lanes.h"
 #include "terrain/march/wrap_lanes.h"
 #include <immintrin.h>
+#include <cstring>
 
 #define AVX512_OP                                                                        \
     [[gnu::target("avx2,avx512f,avx512bw,avx512dq,avx512vl"), gnu::always_inline]] static \
@@ -27,6 +29,8 @@ struct avx512_lanes {
 
     AVX512_OP F add(F a, F b) { return _mm512_add_ps(a, b); }
     AVX512_OP F sub(F a, F b) { return _mm512_sub_ps(a, b); }
+    AVX512_OP F mul(F a, F b) { return _mm512_mul_ps(a, b); }
+    AVX512_OP F min(F a, F b) { return _mm512_min_ps(a, b); }
     AVX512_OP I add(I a, I b) { return _mm512_add_epi32(a, b); }
     AVX512_OP I sub(I a, I b) { return _mm512_sub_epi32(a, b); }
     AVX512_OP I mullo(I a, I b) { return _mm512_mullo_epi32(a, b); }
@@ -51,6 +55,7 @@ struct avx512_lanes {
     AVX512_OP F less(F a, F b) { return _mm512_castsi512_ps(_mm512_movm_epi32(_mm512_cmp_ps_mask(a, b, _CMP_LT_OS))); }
     AVX512_OP F not_less(F a, F b) { return _mm512_castsi512_ps(_mm512_movm_epi32(_mm512_cmp_ps_mask(a, b, _CMP_GE_OS))); }
     AVX512_OP I less(I a, I b) { return _mm512_movm_epi32(_mm512_cmpgt_epi32_mask(b, a)); }
+    AVX512_OP I equal(I a, I b) { return _mm512_movm_epi32(_mm512_cmpeq_epi32_mask(a, b)); }
     AVX512_OP I greater(I a, I b) { return _mm512_movm_epi32(_mm512_cmpgt_epi32_mask(a, b)); }
     // a where the mask is set, else b.
     AVX512_OP F select(F m, F a, F b) { return _mm512_mask_blend_ps(_mm512_movepi32_mask(_mm512_castps_si512(m)), b, a); }
@@ -78,6 +83,45 @@ struct avx512_lanes {
     {
         return _mm512_insertf32x8(_mm512_castps256_ps512(avx2_lanes::floats_at(t, i)),
                                   avx2_lanes::floats_at(t, i + 8), 1);
+    }
+
+    AVX512_OP I bytes_at(const uint8_t *t, I index)
+    {
+        alignas(64) int32_t i[16];
+        store(i, index);
+        return bytes_at(t, i);
+    }
+    AVX512_OP I words_at(const int32_t *t, I index)
+    {
+        alignas(64) int32_t i[16];
+        store(i, index);
+        return words_at(t, i);
+    }
+    // The 32-bit word from 16-bit entry i on: entries i and i + 1.
+    AVX512_OP I pairs_at(const uint16_t *t, I index)
+    {
+        alignas(64) int32_t i[16], w[16];
+        store(i, index);
+#pragma GCC unroll 16
+        for (int k = 0; k < 16; k++)
+            std::memcpy(&w[k], t + i[k], 4);
+        return load(w);
+    }
+    // Four-float records at each lane's index, turned: float k of every
+    // lane's record in out[k].
+    AVX512_OP void records_at(const float (*t)[4], const int32_t *i, F out[4])
+    {
+        __m256 lo[4], hi[4];
+        avx2_lanes::records_at(t, i, lo);
+        avx2_lanes::records_at(t, i + 8, hi);
+        for (int k = 0; k < 4; k++)
+            out[k] = _mm512_insertf32x8(_mm512_castps256_ps512(lo[k]), hi[k], 1);
+    }
+    // Byte CH of each lane as a float.
+    template <int CH>
+    AVX512_OP F byte_as_float(I p)
+    {
+        return _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(p, 8 * CH), _mm512_set1_epi32(0xFF)));
     }
 
     // Eight pixels of one lane's colour or of every lane's depth d (the
