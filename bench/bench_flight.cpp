@@ -103,7 +103,7 @@ void register_flights()
                 benchmark::RegisterBenchmark(name.c_str(), run_flight, fc)
                     ->Unit(benchmark::kMillisecond)
                     ->Iterations(FLIGHT_FRAMES)
-                    ->Repetitions(3);
+                    ->Repetitions(6);
             }
     benchmark::RegisterBenchmark((prefix() + "memory_bound").c_str(), run_memory_bound)
         ->Unit(benchmark::kMillisecond);
