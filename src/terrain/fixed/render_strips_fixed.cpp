@@ -73,7 +73,7 @@ void prepare_march()
 }
 
 #if defined(__x86_64__)
-// The frame through the strip in lanes, eight where the table has them;
+// The frame through the strip in lanes, eight or sixteen where the table has them;
 // rays whose heights leave the lanes' 32 bits are left to the column
 // renderers.
 static void render_in_lanes(bool with_depth, bool bilinear)

@@ -118,14 +118,14 @@ bool rays_stay_in_range()
            std::fabs(double(march.eye_y)) + reach * longest_y < limit;
 }
 
-enum march_path { CHECKED_LANES, LANES_4, LANES_8 };
+enum march_path { CHECKED_LANES, LANES_4, LANES_WIDE };
 
 march_path choose_path()
 {
     // The lanes' wrap of other sizes is exact below 2^29.
     if (!rays_stay_in_range() || march.map_w >= (1 << 29) || march.map_h >= (1 << 29))
         return CHECKED_LANES;
-    return march_table.render_wide ? LANES_8 : LANES_4;
+    return march_table.render_wide ? LANES_WIDE : LANES_4;
 }
 
 template <bool WITH_DEPTH, bool BANDS>
@@ -140,17 +140,17 @@ void render_mode(march_path path)
              : march_strips<sse2_lanes, WITH_DEPTH, WITH_DEPTH, BANDS, false, false>();
 }
 
-// The frame through the strip in lanes: eight where the table has them
+// The frame through the strip in lanes: eight or sixteen where the table has them
 // and the frame fits them, else four.
 void render_in_lanes(bool with_depth, bool bilinear)
 {
     prepare_march();
     const march_path path = choose_path();
-    // At density 1 a step fits the spare byte of the eight-lane march's
+    // At density 1 a step fits the spare byte of the wide march's
     // pixels: no depth strip is written or read.
-    const bool codes = with_depth && path == LANES_8 && march.detail == 1;
+    const bool codes = with_depth && path == LANES_WIDE && march.detail == 1;
     begin_strip_frame(with_depth, codes);
-    if (path == LANES_8) {
+    if (path == LANES_WIDE) {
         march_table.render_wide({with_depth, bilinear, march.wrap_by_mask, codes});
         return;
     }
