@@ -5,6 +5,7 @@
 #include "terrain/weights.h"
 #include "terrain/march/march_frame.h"
 #include "terrain/march/band_steps.h"
+#include "terrain/march/dispatch.h"
 #include "terrain/march/lane_group.h"
 #include "terrain/march/lanes.h"
 #include "terrain/march/paint_run.h"
@@ -159,4 +160,20 @@ void march_strips()
             march_lanes<L, STRIP_DEPTHS, BY_MASK, CHECKED>(g, 0, march.plain_end);
         }
     });
+}
+
+// A frame of rays within int range, in the wide lanes L: the map wrapped by
+// mask or followed, and with step codes the strip pixels carry their steps
+// and the march writes no depth strip.
+template <class L, bool WITH_DEPTH, bool BANDS>
+void march_wide_strips(const march_mode &m)
+{
+    if constexpr (WITH_DEPTH)
+        if (m.step_codes) {
+            m.by_mask ? march_strips<L, WITH_DEPTH, false, BANDS, true, false>()
+                      : march_strips<L, WITH_DEPTH, false, BANDS, false, false>();
+            return;
+        }
+    m.by_mask ? march_strips<L, WITH_DEPTH, WITH_DEPTH, BANDS, true, false>()
+              : march_strips<L, WITH_DEPTH, WITH_DEPTH, BANDS, false, false>();
 }

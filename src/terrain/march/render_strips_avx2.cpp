@@ -5,32 +5,14 @@
 
 namespace {
 
-// Rays within int range. With step codes the strip pixels carry their
-// steps and the march writes no depth strip.
-template <bool WITH_DEPTH, bool BANDS, bool BY_MASK>
-void render_codes(bool codes)
-{
-    if constexpr (WITH_DEPTH)
-        if (codes) {
-            march_strips<avx2_lanes, WITH_DEPTH, false, BANDS, BY_MASK, false>();
-            return;
-        }
-    march_strips<avx2_lanes, WITH_DEPTH, WITH_DEPTH, BANDS, BY_MASK, false>();
-}
-
-template <bool WITH_DEPTH, bool BANDS>
-void render_mask(const march_mode &m)
-{
-    m.by_mask ? render_codes<WITH_DEPTH, BANDS, true>(m.step_codes)
-              : render_codes<WITH_DEPTH, BANDS, false>(m.step_codes);
-}
-
 void render_wide(const march_mode &m)
 {
     if (m.with_depth)
-        m.bilinear ? render_mask<true, true>(m) : render_mask<true, false>(m);
+        m.bilinear ? march_wide_strips<avx2_lanes, true, true>(m)
+                   : march_wide_strips<avx2_lanes, true, false>(m);
     else
-        m.bilinear ? render_mask<false, true>(m) : render_mask<false, false>(m);
+        m.bilinear ? march_wide_strips<avx2_lanes, false, true>(m)
+                   : march_wide_strips<avx2_lanes, false, false>(m);
 }
 
 }  // namespace

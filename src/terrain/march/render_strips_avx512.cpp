@@ -7,26 +7,6 @@
 
 namespace {
 
-// Rays within int range. With step codes the strip pixels carry their
-// steps and the march writes no depth strip.
-template <bool WITH_DEPTH, bool BY_MASK>
-void render_codes(bool codes)
-{
-    if constexpr (WITH_DEPTH)
-        if (codes) {
-            march_strips<avx512_lanes, WITH_DEPTH, false, false, BY_MASK, false>();
-            return;
-        }
-    march_strips<avx512_lanes, WITH_DEPTH, WITH_DEPTH, false, BY_MASK, false>();
-}
-
-template <bool WITH_DEPTH>
-void render_mask(const march_mode &m)
-{
-    m.by_mask ? render_codes<WITH_DEPTH, true>(m.step_codes)
-              : render_codes<WITH_DEPTH, false>(m.step_codes);
-}
-
 void render_wide(const march_mode &m)
 {
     // Bands without a step (large views, whose band limits truncate to 0)
@@ -35,7 +15,8 @@ void render_wide(const march_mode &m)
         render_wide_avx2(m);
         return;
     }
-    m.with_depth ? render_mask<true>(m) : render_mask<false>(m);
+    m.with_depth ? march_wide_strips<avx512_lanes, true, false>(m)
+                 : march_wide_strips<avx512_lanes, false, false>(m);
 }
 
 }  // namespace
