@@ -8,7 +8,7 @@
 #include "terrain/weights.h"
 #include "terrain/march/lane_group.h"
 #include "terrain/march/lanes.h"
-#include "terrain/march/paint_run.h"
+#include <cstring>
 
 // The march's ray heights are 64-bit; in 32-bit lanes they are the same
 // numbers as long as every ray height and slope of the frame fits: at most
@@ -20,6 +20,52 @@ static inline bool lanes_fit(int horizon)
     const int64_t eye = march.eye_height_fixed < 0 ? -int64_t(march.eye_height_fixed)
                                                    : march.eye_height_fixed;
     return eye + span * step < (int64_t(1) << 30);
+}
+
+// Every painting lane's run of step j at once. The column march's loop
+//     do { paint the row; if it was the top row: stop; h += s; } while (h < top);
+// paints 1 + (top - h - 1) / s rows (s = step_sum > 0: every test up to
+// there passes, the next fails), unless the top row comes first; in
+// integers that count is exact, so it is found by one division rather than
+// test by test. Each lane then writes its rows in blocks of eight from its
+// current row; a lane with fewer blocks writes its last one again, and a
+// lane that does not paint writes above its painted rows, which later rows
+// or the strip's slack cover. Returns the lanes whose top row was painted.
+template <class L>
+[[gnu::always_inline]] inline unsigned count_run(typename L::I &H, typename L::I CH, int j,
+                                                 typename L::I &ROW, typename L::I ROWS,
+                                                 unsigned paint, const int32_t *px,
+                                                 uint32_t *const *rgb)
+{
+    typedef typename L::I I;
+    constexpr int W = L::WIDTH;
+    const I ONE = L::iset(1);
+    const step_divisor d = march_divisors[j];
+    const I natural = L::add(L::quotient(L::sub(L::sub(CH, H), ONE), L::iset(int32_t(d.magic)),
+                                         _mm_cvtsi32_si128(d.shift)),
+                             ONE);
+    const I left = L::sub(ROWS, ROW);
+    const I count = L::keep_bits(paint, L::min(natural, left));
+    const I last = L::andnot(L::iset(7), L::max(L::sub(count, ONE), L::zero()));
+    for (int b = 0;; b += 8) {
+        alignas(4 * W) int32_t at[W];
+        L::store(at, L::add(ROW, L::min(last, L::iset(b))));
+        // Read back two rows a load: on the machines measured a vector
+        // store read back 4 bytes at a time took about twice as long to
+        // reach the loads as read back 8 bytes at a time.
+        for (int i = 0; i < W; i += 2) {
+            uint64_t two;
+            std::memcpy(&two, at + i, 8);
+            L::fill8(rgb[i] + int32_t(uint32_t(two)), px[i]);
+            L::fill8(rgb[i + 1] + int32_t(uint32_t(two >> 32)), px[i + 1]);
+        }
+        if (!L::greater_bits(count, L::iset(b + 8)))
+            break;
+    }
+    const unsigned completed = paint & ~L::less_bits(natural, left);
+    ROW = L::add(ROW, count);
+    H = L::select_bits(paint & ~completed, L::add(H, L::mullo(natural, L::iset(march_step_sums[j]))), H);
+    return completed;
 }
 
 // Steps j0 to j1 - 1 of a group: plain sampling for BAND 0, else the band
@@ -51,33 +97,39 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
     const I DX = L::load(dx), DY = L::load(dy);
     const I ROWS = L::iset(march.rows);
     const I HORIZON = L::iset(horizon_row), HS = L::iset(march.height_step);
+    const bool words = march_pairs_ready;
     for (int j = j0; j < j1 && live; j++) {
         X = L::add(X, DX);
         H = L::sub(H, SL);
         Y = L::add(Y, DY);
         alignas(4 * W) int32_t cells[W];
         band_corners<L> corners;
-        I CH;
+        I CH, WORD;
         if constexpr (BAND != 0) {
             CH = band_heights<L, BAND>(corners, X, Y);
         } else {
             // The top 9 bits of each 9.23 position are the cell. Loads one
             // by one: on the processors measured they beat a gather.
             L::store(cells, L::or_(L::template slli<9>(L::template srli<23>(Y)), L::template srli<23>(X)));
-            CH = L::words_at(heights, cells);
+            if (words) {
+                WORD = L::words_at(march_cell_words, cells);
+                CH = L::template srli<8>(L::andnot(L::iset(0xFFFFFF), WORD));
+            } else {
+                CH = L::words_at(heights, cells);
+            }
         }
-        const unsigned paint = L::movemask(L::less(H, CH)) & live;
+        const unsigned paint = L::less_bits(H, CH) & live;
         if (!paint)
             continue;
         alignas(4 * W) int32_t px[W];
         if constexpr (BAND != 0)
             band_colours<L>(corners, j, px);
+        else if (words)
+            L::store(px, L::or_(L::and_(WORD, L::iset(0xFFFFFF)), L::iset(j << 24)));
         else
             for (int i = 0; i < W; i++)
                 px[i] = int32_t(with_step_code(march_palette[colours[cells[i]]], j));
-        float *const *no_depth = nullptr;
-        const unsigned completed = paint_run<L, false>(H, CH, L::iset(march_step_sums[j]), ROW, ROWS,
-                                                       paint, px, rgb_base, no_depth, L::fset(0.0f));
+        const unsigned completed = count_run<L>(H, CH, j, ROW, ROWS, paint, px, rgb_base);
         if (completed) {
             live &= ~completed;
             for (int i = 0; i < W; i++)

@@ -10,13 +10,33 @@
 #endif
 #include "terrain/weights.h"
 #include "terrain/march/dispatch.h"
+#include <cstring>
 
 march_frame march;
 int32_t march_step_sums[256];
 uint16_t march_cell_pairs[512 * 512];
 bool march_pairs_ready = false;
+int32_t march_cell_words[512 * 512];
+// The packed palette march_cell_words were built with.
+static uint32_t words_palette[256];
+
+step_divisor march_divisors[256];
+
+static void build_cell_words();
 
 static int32_t sum_before(int j) { return j == 0 ? 0 : march_step_sums[j - 1]; }
+
+// magic = ceil(2^(31 + l) / s) with 2^l the least power of two not below
+// s: then magic x s exceeds 2^(31 + l) by less than 2^l, which keeps
+// every quotient of a 31-bit n exact, and magic stays below 2^32.
+step_divisor divisor_of(uint32_t s)
+{
+    int l = 0;
+    while (l < 31 && (uint64_t(1) << l) < s)
+        l++;
+    const uint64_t power = uint64_t(1) << (31 + l);
+    return {uint32_t((power + s - 1) / s), 31 + l};
+}
 
 void build_step_sums()
 {
@@ -26,6 +46,7 @@ void build_step_sums()
     for (int j = 0; j < 256; j++) {
         sum += uint32_t(height_step);
         march_step_sums[j] = int32_t(sum);
+        march_divisors[j] = int32_t(sum) > 0 ? divisor_of(sum) : step_divisor{0, 31};
     }
     int j = 0;
     while (j < 256 && sum_before(j) < march_limit)
@@ -55,6 +76,16 @@ void build_cell_pairs()
         march_cell_pairs[i] = uint16_t(h >> 16 | uint32_t(color_map[i]) << 8);
     }
     march_pairs_ready = true;
+    pack_palette();
+    build_cell_words();
+}
+
+static void build_cell_words()
+{
+    std::memcpy(words_palette, march_palette, sizeof words_palette);
+    for (int i = 0; i < 512 * 512; i++)
+        march_cell_words[i] = int32_t(march_palette[march_cell_pairs[i] >> 8] |
+                                      uint32_t(march_cell_pairs[i] & 0xFF) << 24);
 }
 
 // Copies of the view state and the maps, and the packed palette (written
@@ -70,6 +101,8 @@ void prepare_march()
     march.heights = height_map;
     march.colours = color_map;
     pack_palette();
+    if (march_pairs_ready && std::memcmp(words_palette, march_palette, sizeof words_palette) != 0)
+        build_cell_words();
 }
 
 #if defined(__x86_64__)

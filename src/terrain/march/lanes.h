@@ -49,6 +49,16 @@ struct sse2_lanes {
         const __m128i odd = _mm_mul_epu32(_mm_srli_si128(a, 4), _mm_srli_si128(b, 4));
         return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
     }
+    LANE_OP I min(I a, I b) { return select(greater(a, b), b, a); }
+    LANE_OP I max(I a, I b) { return select(greater(a, b), a, b); }
+    // n * magic >> shift in each lane, the product in 64 bits: a quotient
+    // below 2^32 for shifts of 31 and more (step_divisor).
+    LANE_OP I quotient(I n, I magic, __m128i shift)
+    {
+        const __m128i even = _mm_srl_epi64(_mm_mul_epu32(n, magic), shift);
+        const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(n, 32), magic), shift);
+        return _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+    }
     LANE_OP I and_(I a, I b) { return _mm_and_si128(a, b); }
     LANE_OP F and_(F a, F b) { return _mm_and_ps(a, b); }
     LANE_OP I or_(I a, I b) { return _mm_or_si128(a, b); }
@@ -86,6 +96,12 @@ struct sse2_lanes {
         const __m128i lane_bits = _mm_setr_epi32(1, 2, 4, 8);
         return _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int(lanes)), lane_bits), lane_bits);
     }
+    // The same by lane bits: a < b and a > b as bits, a where bit set else b,
+    // a where set else 0.
+    LANE_OP unsigned less_bits(I a, I b) { return movemask(less(a, b)); }
+    LANE_OP unsigned greater_bits(I a, I b) { return movemask(greater(a, b)); }
+    LANE_OP I select_bits(unsigned m, I a, I b) { return select(mask_of(m), a, b); }
+    LANE_OP I keep_bits(unsigned m, I a) { return and_(mask_of(m), a); }
     // |a| > b, for b >= 0.
     LANE_OP I beyond(I a, I b)
     {
@@ -173,6 +189,14 @@ struct avx2_lanes {
     AVX2_OP I add(I a, I b) { return _mm256_add_epi32(a, b); }
     AVX2_OP I sub(I a, I b) { return _mm256_sub_epi32(a, b); }
     AVX2_OP I mullo(I a, I b) { return _mm256_mullo_epi32(a, b); }
+    AVX2_OP I min(I a, I b) { return _mm256_min_epi32(a, b); }
+    AVX2_OP I max(I a, I b) { return _mm256_max_epi32(a, b); }
+    AVX2_OP I quotient(I n, I magic, __m128i shift)
+    {
+        const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(n, magic), shift);
+        const __m256i odd = _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(n, 32), magic), shift);
+        return _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));
+    }
     AVX2_OP I and_(I a, I b) { return _mm256_and_si256(a, b); }
     AVX2_OP F and_(F a, F b) { return _mm256_and_ps(a, b); }
     AVX2_OP I or_(I a, I b) { return _mm256_or_si256(a, b); }
@@ -206,6 +230,10 @@ struct avx2_lanes {
         const __m256i lane_bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
         return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(int(lanes)), lane_bits), lane_bits);
     }
+    AVX2_OP unsigned less_bits(I a, I b) { return movemask(less(a, b)); }
+    AVX2_OP unsigned greater_bits(I a, I b) { return movemask(greater(a, b)); }
+    AVX2_OP I select_bits(unsigned m, I a, I b) { return select(mask_of(m), a, b); }
+    AVX2_OP I keep_bits(unsigned m, I a) { return and_(mask_of(m), a); }
     AVX2_OP I beyond(I a, I b) { return _mm256_cmpgt_epi32(_mm256_abs_epi32(a), b); }
 
     // Bytes inserted one by one into one register and widened: fewer

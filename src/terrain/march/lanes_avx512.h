@@ -34,6 +34,14 @@ struct avx512_lanes {
     AVX512_OP I add(I a, I b) { return _mm512_add_epi32(a, b); }
     AVX512_OP I sub(I a, I b) { return _mm512_sub_epi32(a, b); }
     AVX512_OP I mullo(I a, I b) { return _mm512_mullo_epi32(a, b); }
+    AVX512_OP I min(I a, I b) { return _mm512_min_epi32(a, b); }
+    AVX512_OP I max(I a, I b) { return _mm512_max_epi32(a, b); }
+    AVX512_OP I quotient(I n, I magic, __m128i shift)
+    {
+        const __m512i even = _mm512_srl_epi64(_mm512_mul_epu32(n, magic), shift);
+        const __m512i odd = _mm512_srl_epi64(_mm512_mul_epu32(_mm512_srli_epi64(n, 32), magic), shift);
+        return _mm512_or_si512(even, _mm512_slli_epi64(odd, 32));
+    }
     AVX512_OP I and_(I a, I b) { return _mm512_and_si512(a, b); }
     AVX512_OP F and_(F a, F b) { return _mm512_and_ps(a, b); }
     AVX512_OP I or_(I a, I b) { return _mm512_or_si512(a, b); }
@@ -64,6 +72,11 @@ struct avx512_lanes {
     AVX512_OP unsigned movemask(I m) { return unsigned(_mm512_movepi32_mask(m)); }
     AVX512_OP bool none(I m) { return _mm512_movepi32_mask(m) == 0; }
     AVX512_OP I mask_of(unsigned lanes) { return _mm512_movm_epi32(__mmask16(lanes)); }
+    // By lane bits, straight in mask registers.
+    AVX512_OP unsigned less_bits(I a, I b) { return _mm512_cmplt_epi32_mask(a, b); }
+    AVX512_OP unsigned greater_bits(I a, I b) { return _mm512_cmpgt_epi32_mask(a, b); }
+    AVX512_OP I select_bits(unsigned m, I a, I b) { return _mm512_mask_blend_epi32(__mmask16(m), b, a); }
+    AVX512_OP I keep_bits(unsigned m, I a) { return _mm512_maskz_mov_epi32(__mmask16(m), a); }
     // |a| > b as a mask.
     AVX512_OP I beyond(I a, I b) { return _mm512_movm_epi32(_mm512_cmpgt_epi32_mask(_mm512_abs_epi32(a), b)); }
 

@@ -1,5 +1,6 @@
 // The paint loops of every lane that paints at one step, run together eight
-// rows at a time: shared by the float and fixed-point marches of any width.
+// rows at a time: the float march's, at any width (the fixed-point march
+// counts its runs instead, fixed/march_lanes_fixed.h).
 #pragma once
 #include <cstdint>
 

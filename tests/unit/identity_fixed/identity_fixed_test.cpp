@@ -130,6 +130,12 @@ void walk(std::mt19937 &rng)
             height_map[cell] = (int32_t(rng() % 256) << 16) + 1 + int32_t(rng() % 65535);
         build_cell_pairs();
     } else if (action < 79) {
+        // A palette entry changed with the maps as they are: the cells'
+        // packed colours must follow it.
+        const int k = int(rng() % 256);
+        palette_r[k] = uint8_t(palette_r[k] + 1 + rng() % 255);
+        palette_b[k] = uint8_t(rng());
+    } else if (action < 80) {
         const int speeds[] = {0, 256, 32, -96, 4096, 1};
         speed = pick(rng, speeds);
     } else if (action < 85) {
