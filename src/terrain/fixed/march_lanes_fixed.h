@@ -50,15 +50,8 @@ template <class L>
     for (int b = 0;; b += 8) {
         alignas(4 * W) int32_t at[W];
         L::store(at, L::add(ROW, L::min(last, L::iset(b))));
-        // Read back two rows a load: on the machines measured a vector
-        // store read back 4 bytes at a time took about twice as long to
-        // reach the loads as read back 8 bytes at a time.
-        for (int i = 0; i < W; i += 2) {
-            uint64_t two;
-            std::memcpy(&two, at + i, 8);
-            L::fill8(rgb[i] + int32_t(uint32_t(two)), px[i]);
-            L::fill8(rgb[i + 1] + int32_t(uint32_t(two >> 32)), px[i + 1]);
-        }
+        for (int i = 0; i < W; i++)
+            L::fill8(rgb[i] + at[i], px[i]);
         if (!L::greater_bits(count, L::iset(b + 8)))
             break;
     }
