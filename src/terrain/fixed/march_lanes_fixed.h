@@ -45,19 +45,19 @@ template <class L>
                                          _mm_cvtsi32_si128(d.shift)),
                              ONE);
     const I left = L::sub(ROWS, ROW);
-    const I count = L::keep_bits(paint, L::min(natural, left));
+    const I count = L::m_select(L::m_of(paint), L::min(natural, left), L::zero());
     const I last = L::andnot(L::iset(7), L::max(L::sub(count, ONE), L::zero()));
     for (int b = 0;; b += 8) {
         alignas(4 * W) int32_t at[W];
         L::store(at, L::add(ROW, L::min(last, L::iset(b))));
         for (int i = 0; i < W; i++)
             L::fill8(rgb[i] + at[i], px[i]);
-        if (!L::greater_bits(count, L::iset(b + 8)))
+        if (L::m_none(L::m_greater(count, L::iset(b + 8))))
             break;
     }
-    const unsigned completed = paint & ~L::less_bits(natural, left);
+    const unsigned completed = paint & ~L::m_bits(L::m_less(natural, left));
     ROW = L::add(ROW, count);
-    H = L::select_bits(paint & ~completed, L::add(H, L::mullo(natural, L::iset(march_step_sums[j]))), H);
+    H = L::m_select(L::m_of(paint & ~completed), L::add(H, L::mullo(natural, L::iset(march_step_sums[j]))), H);
     return completed;
 }
 
@@ -111,7 +111,7 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
                 CH = L::words_at(heights, cells);
             }
         }
-        const unsigned paint = L::less_bits(H, CH) & live;
+        const unsigned paint = L::m_bits(L::m_less(H, CH)) & live;
         if (!paint)
             continue;
         alignas(4 * W) int32_t px[W];

@@ -96,12 +96,23 @@ struct sse2_lanes {
         const __m128i lane_bits = _mm_setr_epi32(1, 2, 4, 8);
         return _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int(lanes)), lane_bits), lane_bits);
     }
-    // The same by lane bits: a < b and a > b as bits, a where bit set else b,
-    // a where set else 0.
-    LANE_OP unsigned less_bits(I a, I b) { return movemask(less(a, b)); }
-    LANE_OP unsigned greater_bits(I a, I b) { return movemask(greater(a, b)); }
-    LANE_OP I select_bits(unsigned m, I a, I b) { return select(mask_of(m), a, b); }
-    LANE_OP I keep_bits(unsigned m, I a) { return and_(mask_of(m), a); }
+    // Lane masks M, as the paint runs use them: here int masks, in
+    // avx512_lanes mask registers. a < b (also after mask m), a > b, and
+    // and ~a & b, a where m is set else b, v + 1 where m is set.
+    typedef I M;
+    LANE_OP M m_less(F a, F b) { return bits(less(a, b)); }
+    LANE_OP M m_less(I a, I b) { return less(a, b); }
+    template <class V>
+    LANE_OP M m_and_less(M m, V a, V b) { return and_(m, m_less(a, b)); }
+    LANE_OP M m_greater(I a, I b) { return greater(a, b); }
+    LANE_OP M m_and(M a, M b) { return and_(a, b); }
+    LANE_OP M m_andnot(M a, M b) { return andnot(a, b); }
+    LANE_OP F m_select(M m, F a, F b) { return select(as_mask(m, a), a, b); }
+    LANE_OP I m_select(M m, I a, I b) { return select(m, a, b); }
+    LANE_OP I m_inc(I v, M m) { return sub(v, m); }
+    LANE_OP M m_of(unsigned lanes) { return mask_of(lanes); }
+    LANE_OP unsigned m_bits(M m) { return movemask(m); }
+    LANE_OP bool m_none(M m) { return none(m); }
     // |a| > b, for b >= 0.
     LANE_OP I beyond(I a, I b)
     {
@@ -230,10 +241,20 @@ struct avx2_lanes {
         const __m256i lane_bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
         return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(int(lanes)), lane_bits), lane_bits);
     }
-    AVX2_OP unsigned less_bits(I a, I b) { return movemask(less(a, b)); }
-    AVX2_OP unsigned greater_bits(I a, I b) { return movemask(greater(a, b)); }
-    AVX2_OP I select_bits(unsigned m, I a, I b) { return select(mask_of(m), a, b); }
-    AVX2_OP I keep_bits(unsigned m, I a) { return and_(mask_of(m), a); }
+    typedef I M;
+    AVX2_OP M m_less(F a, F b) { return bits(less(a, b)); }
+    AVX2_OP M m_less(I a, I b) { return less(a, b); }
+    template <class V>
+    AVX2_OP M m_and_less(M m, V a, V b) { return and_(m, m_less(a, b)); }
+    AVX2_OP M m_greater(I a, I b) { return greater(a, b); }
+    AVX2_OP M m_and(M a, M b) { return and_(a, b); }
+    AVX2_OP M m_andnot(M a, M b) { return andnot(a, b); }
+    AVX2_OP F m_select(M m, F a, F b) { return select(as_mask(m, a), a, b); }
+    AVX2_OP I m_select(M m, I a, I b) { return select(m, a, b); }
+    AVX2_OP I m_inc(I v, M m) { return sub(v, m); }
+    AVX2_OP M m_of(unsigned lanes) { return mask_of(lanes); }
+    AVX2_OP unsigned m_bits(M m) { return movemask(m); }
+    AVX2_OP bool m_none(M m) { return none(m); }
     AVX2_OP I beyond(I a, I b) { return _mm256_cmpgt_epi32(_mm256_abs_epi32(a), b); }
 
     // Bytes inserted one by one into one register and widened: fewer

@@ -72,11 +72,21 @@ struct avx512_lanes {
     AVX512_OP unsigned movemask(I m) { return unsigned(_mm512_movepi32_mask(m)); }
     AVX512_OP bool none(I m) { return _mm512_movepi32_mask(m) == 0; }
     AVX512_OP I mask_of(unsigned lanes) { return _mm512_movm_epi32(__mmask16(lanes)); }
-    // By lane bits, straight in mask registers.
-    AVX512_OP unsigned less_bits(I a, I b) { return _mm512_cmplt_epi32_mask(a, b); }
-    AVX512_OP unsigned greater_bits(I a, I b) { return _mm512_cmpgt_epi32_mask(a, b); }
-    AVX512_OP I select_bits(unsigned m, I a, I b) { return _mm512_mask_blend_epi32(__mmask16(m), b, a); }
-    AVX512_OP I keep_bits(unsigned m, I a) { return _mm512_maskz_mov_epi32(__mmask16(m), a); }
+    // The paint runs' masks in mask registers (lanes.h has their meaning).
+    typedef __mmask16 M;
+    AVX512_OP M m_less(F a, F b) { return _mm512_cmp_ps_mask(a, b, _CMP_LT_OS); }
+    AVX512_OP M m_less(I a, I b) { return _mm512_cmplt_epi32_mask(a, b); }
+    AVX512_OP M m_and_less(M m, F a, F b) { return _mm512_mask_cmp_ps_mask(m, a, b, _CMP_LT_OS); }
+    AVX512_OP M m_and_less(M m, I a, I b) { return _mm512_mask_cmplt_epi32_mask(m, a, b); }
+    AVX512_OP M m_greater(I a, I b) { return _mm512_cmpgt_epi32_mask(a, b); }
+    AVX512_OP M m_and(M a, M b) { return M(a & b); }
+    AVX512_OP M m_andnot(M a, M b) { return M(~a & b); }
+    AVX512_OP F m_select(M m, F a, F b) { return _mm512_mask_blend_ps(m, b, a); }
+    AVX512_OP I m_select(M m, I a, I b) { return _mm512_mask_blend_epi32(m, b, a); }
+    AVX512_OP I m_inc(I v, M m) { return _mm512_mask_add_epi32(v, m, v, _mm512_set1_epi32(1)); }
+    AVX512_OP M m_of(unsigned lanes) { return M(lanes); }
+    AVX512_OP unsigned m_bits(M m) { return m; }
+    AVX512_OP bool m_none(M m) { return m == 0; }
     // |a| > b as a mask.
     AVX512_OP I beyond(I a, I b) { return _mm512_movm_epi32(_mm512_cmpgt_epi32_mask(_mm512_abs_epi32(a), b)); }
 

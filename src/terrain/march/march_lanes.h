@@ -104,7 +104,7 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
             CH = L::to_float(L::bytes_at(heights, cell));
         }
         // A ray exactly at the terrain's height does not paint.
-        const unsigned paint = L::movemask(L::less(H, CH)) & live;
+        const unsigned paint = L::m_bits(L::m_less(H, CH)) & live;
         if (!paint)
             continue;
         // Each pixel carries its step in the spare byte, for frames whose

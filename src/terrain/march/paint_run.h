@@ -19,31 +19,30 @@ template <class L, bool WITH_DEPTH, class V>
                                                  float *const *depth, typename L::F d)
 {
     typedef typename L::I I;
+    typedef typename L::M M;
     const I ONE = L::iset(1);
-    I active = L::mask_of(painting);
+    M active = L::m_of(painting);
     unsigned completed = 0;
     for (;;) {
         // first_stop: 1 + the tests passed, the rows this block paints
         // before the run's end; stop: the height of the first failed test.
         V hk = L::add(h, s);
-        V c = L::less(hk, top);
+        M c = L::m_less(hk, top);
         V stop = hk;
-        I first_stop = L::sub(ONE, L::bits(c));
+        I first_stop = L::m_inc(ONE, c);
 #pragma GCC unroll 7
         for (int k = 2; k <= 8; k++) {
             hk = L::add(hk, s);
-            stop = L::select(c, hk, stop);
-            c = L::and_(c, L::less(hk, top));
+            stop = L::m_select(c, hk, stop);
+            c = L::m_and_less(c, hk, top);
             if (k < 8)
-                first_stop = L::sub(first_stop, L::bits(c));
+                first_stop = L::m_inc(first_stop, c);
         }
-        const V h8 = hk;
-        const I c8 = L::bits(c);
         const I left = L::sub(rows, row);
         // The top row comes first where fewer rows are left than the run.
-        const I not_top = L::greater(left, first_stop);
-        const I complete = L::andnot(not_top, active);
-        const I count = L::select(not_top, first_stop, left);
+        const M not_top = L::m_greater(left, first_stop);
+        const M complete = L::m_andnot(not_top, active);
+        const I count = L::m_select(not_top, first_stop, left);
         alignas(4 * L::WIDTH) int32_t at[L::WIDTH];
         L::store(at, row);
         for (int i = 0; i < L::WIDTH; i++) {
@@ -51,13 +50,13 @@ template <class L, bool WITH_DEPTH, class V>
             if (WITH_DEPTH)
                 L::fill8(depth[i] + at[i], d);
         }
-        row = L::add(row, L::and_(active, count));
-        const I go_on = L::and_(L::and_(active, c8), not_top);
-        h = L::select(L::as_mask(L::andnot(go_on, active), h), stop, h);
-        h = L::select(L::as_mask(go_on, h), h8, h);
-        completed |= L::movemask(complete);
+        row = L::m_select(active, L::add(row, count), row);
+        const M go_on = L::m_and(L::m_and(active, c), not_top);
+        h = L::m_select(L::m_andnot(go_on, active), stop, h);
+        h = L::m_select(go_on, hk, h);
+        completed |= L::m_bits(complete);
         active = go_on;
-        if (L::none(active))
+        if (L::m_none(active))
             return completed;
     }
 }
