@@ -144,6 +144,14 @@ struct sse2_lanes {
         return load(w);
     }
     LANE_OP F floats_at(const float *t, const int32_t *i) { return _mm_setr_ps(t[i[0]], t[i[1]], t[i[2]], t[i[3]]); }
+    // The same at the indices of a vector (avx512_lanes reads near ones
+    // with one load; last is not needed here).
+    LANE_OP F floats_near(const float *t, I index, int)
+    {
+        alignas(16) int32_t i[4];
+        store(i, index);
+        return floats_at(t, i);
+    }
     // Four-float records at each lane's index, turned: float k of every
     // lane's record in out[k].
     LANE_OP void records_at(const float (*t)[4], const int32_t *i, F out[4])
@@ -302,6 +310,12 @@ struct avx2_lanes {
     AVX2_OP F floats_at(const float *t, const int32_t *i)
     {
         return _mm256_setr_ps(t[i[0]], t[i[1]], t[i[2]], t[i[3]], t[i[4]], t[i[5]], t[i[6]], t[i[7]]);
+    }
+    AVX2_OP F floats_near(const float *t, I index, int)
+    {
+        alignas(32) int32_t i[8];
+        store(i, index);
+        return floats_at(t, i);
     }
     // Unrolled, the records stay in registers.
     AVX2_OP void records_at(const float (*t)[4], const int32_t *i, F out[4])

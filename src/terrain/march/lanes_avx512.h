@@ -108,6 +108,23 @@ struct avx512_lanes {
                                   avx2_lanes::floats_at(t, i + 8), 1);
     }
 
+    // Table entries at each lane's index: one load of sixteen and a permute
+    // where every index lies within 7 below and 8 above lane 0's (the rows
+    // of adjacent columns all but always do), else one by one. The table
+    // has sixteen entries from every start up to last. The float march's
+    // slope after a paint waits on this look-up, and the vector store read
+    // back lane by lane took the longer.
+    AVX512_OP F floats_near(const float *t, I index, int last)
+    {
+        int base = _mm_cvtsi128_si32(_mm512_castsi512_si128(index)) - 7;
+        base = base < 0 ? 0 : base > last ? last : base;
+        const I offset = _mm512_sub_epi32(index, _mm512_set1_epi32(base));
+        if (_mm512_cmpgt_epu32_mask(offset, _mm512_set1_epi32(15)) == 0)
+            return _mm512_permutexvar_ps(offset, _mm512_loadu_ps(t + base));
+        alignas(64) int32_t i[16];
+        store(i, index);
+        return floats_at(t, i);
+    }
     AVX512_OP I bytes_at(const uint8_t *t, I index)
     {
         alignas(64) int32_t i[16];

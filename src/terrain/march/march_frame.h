@@ -30,7 +30,8 @@ extern march_frame march;
 extern float *march_step_sums;
 // ray_slope of row p for the frame's horizon: horizon x height_step, less
 // one height_step per row below p, each subtraction in float as the paint
-// loop makes it (p from 0 to view_height - 1).
+// loop makes it (p from 0 to view_height - 1; strip_stride entries in all,
+// the rest 0, so that sixteen can be read from any row).
 extern const float *march_slopes;
 
 // The rest of march and the row slopes from the view state, the maps and

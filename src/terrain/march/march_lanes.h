@@ -27,6 +27,7 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
     const march_frame &f = march;
     const uint8_t *heights = f.heights, *colours = f.colours;
     const float *sums = march_step_sums, *slopes = march_slopes, *depths = f.depths;
+    const int slopes_last = int(strip_stride) - 16;
     alignas(4 * W) float x[W], y[W], h[W], slope[W], dx[W], dy[W];
     alignas(4 * W) int32_t row[W];
     uint32_t *rgb_base[W];
@@ -122,9 +123,7 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
         L::store(row, ROW);
         // Each lane's slope at its new row; a finished lane's row is past
         // the table, and it looks up row 0.
-        alignas(4 * W) int32_t r[W];
-        L::store(r, L::and_(ROW, L::greater(ROWS, ROW)));
-        SL = L::floats_at(slopes, r);
+        SL = L::floats_near(slopes, L::and_(ROW, L::greater(ROWS, ROW)), slopes_last);
         if (completed) {
             live &= ~completed;
             for (int i = 0; i < W; i++)

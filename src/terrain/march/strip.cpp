@@ -66,6 +66,7 @@ void allocate_strip()
     if (!strip_rgb || (!STRIP_DEPTH_CODES && !strip_depth) || !row_slopes || !sky_column ||
         !sky_depth_column)
         storage_failed();
+    std::fill_n(row_slopes, strip_stride, 0.0f);
 }
 
 // The depth of the strip pixel at offset at (column i's row r is at
