@@ -8,7 +8,6 @@
 #include "terrain/weights.h"
 #include "terrain/march/lane_group.h"
 #include "terrain/march/lanes.h"
-#include <cstring>
 
 // The march's ray heights are 64-bit; in 32-bit lanes they are the same
 // numbers as long as every ray height and slope of the frame fits: at most
