@@ -97,8 +97,8 @@ struct sse2_lanes {
         return _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int(lanes)), lane_bits), lane_bits);
     }
     // Lane masks M, as the paint runs use them: here int masks, in
-    // avx512_lanes mask registers. a < b (also after mask m), a > b, and
-    // and ~a & b, a where m is set else b, v + 1 where m is set.
+    // avx512_lanes mask registers. a < b (alone, or within mask m), a > b,
+    // a & b and ~a & b, a where m is set else b, v + 1 where m is set.
     typedef I M;
     LANE_OP M m_less(F a, F b) { return bits(less(a, b)); }
     LANE_OP M m_less(I a, I b) { return less(a, b); }
