@@ -20,10 +20,10 @@ void storage_failed()
 
 void release_frame_images()
 {
-    delete[] frame_rgb;
-    delete[] sky_rgb;
-    delete[] frame_depth;
-    delete[] depth_clear;
+    delete_on_lines(frame_rgb);
+    delete_on_lines(sky_rgb);
+    delete_on_lines(frame_depth);
+    delete_on_lines(depth_clear);
     frame_rgb = sky_rgb = nullptr;
     frame_depth = depth_clear = nullptr;
 }
@@ -46,10 +46,10 @@ void allocate_frame_images()
     size_t pixels = frame_pixels();
     if (pixels == 0)
         return;
-    frame_rgb = new (std::nothrow) uint8_t[pixels * 3];
-    sky_rgb = new (std::nothrow) uint8_t[pixels * 3];
-    frame_depth = new (std::nothrow) float[pixels];
-    depth_clear = new (std::nothrow) float[pixels];
+    frame_rgb = new_on_lines<uint8_t>(pixels * 3);
+    sky_rgb = new_on_lines<uint8_t>(pixels * 3);
+    frame_depth = new_on_lines<float>(pixels);
+    depth_clear = new_on_lines<float>(pixels);
     if (!frame_rgb || !sky_rgb || !frame_depth || !depth_clear)
         storage_failed();
 }

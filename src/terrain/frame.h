@@ -2,6 +2,21 @@
 // depth, the sky gradient and the pre-fill block sizes (see terrain.h).
 #pragma once
 #include <cstddef>
+#include <new>
+
+// Frame and strip storage starts on a cache line, so that rows and strip
+// columns whose sizes are whole lines start on lines too: the moves into
+// the frame then read and write whole lines. Null where it cannot be had.
+constexpr std::align_val_t CACHE_LINE{64};
+template <class T>
+T *new_on_lines(size_t n)
+{
+    return static_cast<T *>(::operator new[](n * sizeof(T), CACHE_LINE, std::nothrow));
+}
+inline void delete_on_lines(void *p)
+{
+    ::operator delete[](p, CACHE_LINE);
+}
 
 // Releases the four images and allocates them again at view size; ends the
 // process with the storage message when they cannot be had.

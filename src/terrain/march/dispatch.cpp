@@ -53,7 +53,7 @@ bool select_march_lanes(int lanes)
 #if defined(__x86_64__)
     if (lanes >= 8) {
         march_table.render_wide = lanes == 16 ? render_wide_avx512 : render_wide_avx2;
-        march_table.flush_blocks = flush_blocks_avx2;
+        march_table.flush_blocks = lanes == 16 ? flush_blocks_avx512 : flush_blocks_avx2;
     }
 #endif
     return true;

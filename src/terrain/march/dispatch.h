@@ -12,14 +12,15 @@ struct march_mode {
 // Entry points of one lane width. lanes 1: the column renderers draw the
 // frame and nothing here is set; 4: SSE2, part of every x86-64 processor;
 // 8: AVX2, only where the processor has it; 16: AVX-512 (F, BW, DQ and VL)
-// for the plain steps, the eight AVX2 lanes for the bands and the move.
+// for the plain steps and the move, the eight AVX2 lanes for the bands.
 struct march_entries {
     int lanes;
     // Every strip of the frame marched in groups of eight or sixteen lanes
     // (null below eight lanes).
     void (*render_wide)(const march_mode &mode);
-    // Moves whole eight-row blocks of the strip into the frame from row r
-    // on; returns the first row not moved (null below eight lanes).
+    // Moves whole blocks of eight rows (sixteen where they fit, at sixteen
+    // lanes) of the strip into the frame from row r on; returns the first
+    // row not moved (null below eight lanes).
     int (*flush_blocks)(int r, int end, int c0, int n, bool with_depth, bool step_codes);
 };
 
@@ -37,5 +38,7 @@ bool select_march_lanes(int lanes);
 extern void (*const render_wide_avx2)(const march_mode &mode);
 extern int (*const flush_blocks_avx2)(int r, int end, int c0, int n, bool with_depth,
                                      bool step_codes);
-// The sixteen-lane entry, from a translation unit built for AVX-512.
+// The sixteen-lane entries, from translation units built for AVX-512.
 extern void (*const render_wide_avx512)(const march_mode &mode);
+extern int (*const flush_blocks_avx512)(int r, int end, int c0, int n, bool with_depth,
+                                       bool step_codes);

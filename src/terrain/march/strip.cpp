@@ -31,8 +31,8 @@ static bool depth_codes = STRIP_DEPTH_CODES;
 
 void release_strip()
 {
-    delete[] strip_rgb;
-    delete[] strip_depth;
+    delete_on_lines(strip_rgb);
+    delete_on_lines(strip_depth);
     delete[] row_slopes;
     delete[] sky_column;
     delete[] sky_depth_column;
@@ -57,9 +57,9 @@ void allocate_strip()
     strip_stride = ((size_t(view_height) + STRIP_SLACK + 15) & ~size_t(15)) | 16;
     strip_width = std::min(view_width, STRIP_COLUMNS);
     const size_t pixels = strip_stride * size_t(strip_width + 1);
-    strip_rgb = new (std::nothrow) uint32_t[pixels];
+    strip_rgb = new_on_lines<uint32_t>(pixels);
     if (!STRIP_DEPTH_CODES)
-        strip_depth = new (std::nothrow) float[pixels];
+        strip_depth = new_on_lines<float>(pixels);
     row_slopes = new (std::nothrow) float[strip_stride];
     sky_column = new (std::nothrow) uint32_t[strip_stride];
     sky_depth_column = new (std::nothrow) float[strip_stride];
