@@ -26,8 +26,8 @@ static inline bool lanes_fit(int horizon)
 // paints 1 + (top - h - 1) / s rows (s = step_sum > 0: every test up to
 // there passes, the next fails), unless the top row comes first; in
 // integers that count is exact, so it is found by one division rather than
-// test by test. Each lane then writes its rows in blocks of eight from its
-// current row; a lane with fewer blocks writes its last one again, and a
+// test by test. Each lane then writes its rows in blocks of L::FILL from
+// its current row; a lane with fewer blocks writes its last one again, and a
 // lane that does not paint writes above its painted rows, which later rows
 // or the strip's slack cover. Returns the lanes whose top row was painted.
 template <class L>
@@ -45,13 +45,14 @@ template <class L>
                              ONE);
     const I left = L::sub(ROWS, ROW);
     const I count = L::m_select(L::m_of(paint), L::min(natural, left), L::zero());
-    const I last = L::andnot(L::iset(7), L::max(L::sub(count, ONE), L::zero()));
-    for (int b = 0;; b += 8) {
+    constexpr int B = L::FILL;
+    const I last = L::andnot(L::iset(B - 1), L::max(L::sub(count, ONE), L::zero()));
+    for (int b = 0;; b += B) {
         alignas(4 * W) int32_t at[W];
         L::store(at, L::add(ROW, L::min(last, L::iset(b))));
         for (int i = 0; i < W; i++)
-            L::fill8(rgb[i] + at[i], px[i]);
-        if (L::m_none(L::m_greater(count, L::iset(b + 8))))
+            L::fill_block(rgb[i] + at[i], px[i]);
+        if (L::m_none(L::m_greater(count, L::iset(b + B))))
             break;
     }
     const unsigned completed = paint & ~L::m_bits(L::m_less(natural, left));

@@ -171,6 +171,9 @@ struct sse2_lanes {
         return _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, 8 * CH), _mm_set1_epi32(0xFF)));
     }
 
+    // The fixed march's paint blocks: FILL pixels of one lane's colour.
+    static constexpr int FILL = 8;
+    LANE_OP void fill_block(uint32_t *p, int32_t v) { fill8(p, v); }
     // Eight strip pixels, or depths, from p on.
     LANE_OP void fill8(uint32_t *p, int32_t v)
     {
@@ -348,6 +351,8 @@ struct avx2_lanes {
         return _mm256_cvtepi32_ps(_mm256_srli_epi32(p, 16));
     }
 
+    static constexpr int FILL = 8;
+    AVX2_OP void fill_block(uint32_t *p, int32_t v) { fill8(p, v); }
     AVX2_OP void fill8(uint32_t *p, int32_t v)
     {
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), _mm256_set1_epi32(v));

@@ -171,6 +171,14 @@ struct avx512_lanes {
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), _mm256_set1_epi32(v));
     }
     AVX512_OP void fill8(float *p, F v) { _mm256_storeu_ps(p, _mm512_castps512_ps256(v)); }
+    // The fixed march paints in blocks of sixteen rows, a vector store
+    // each: its runs average about seven rows, and against blocks of eight
+    // the fixed flights took about 5 % less (1920 x 1080).
+    static constexpr int FILL = 16;
+    AVX512_OP void fill_block(uint32_t *p, int32_t v)
+    {
+        _mm512_storeu_si512(p, _mm512_set1_epi32(v));
+    }
 };
 
 // The whole wrap of sixteen lanes: the eight-lane wrap of each half.

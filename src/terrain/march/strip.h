@@ -26,12 +26,13 @@ constexpr int STRIP_COLUMNS = STRIP_DEPTH_CODES ? 640 : 320;
 
 // Pixels of strip column i start at i x strip_stride; a pixel is the three
 // colour bytes and a spare byte. Each column has at least STRIP_SLACK
-// spare pixels above the frame's top row. There are strip_width columns
+// spare pixels above the frame's top row (a paint block of sixteen from
+// the top row, or from past it, stays in its column). There are strip_width columns
 // (STRIP_COLUMNS, or the window's width where that is less, so that a
 // narrow window's strip is no larger than its frame) and one more,
 // scratch, column strip_width, written by marches that belong to no
 // frame column.
-constexpr size_t STRIP_SLACK = 8;
+constexpr size_t STRIP_SLACK = 16;
 extern uint32_t *strip_rgb;
 extern float *strip_depth;
 extern size_t strip_stride;
