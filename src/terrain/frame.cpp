@@ -5,8 +5,8 @@
 #include "terrain/terrain.h"
 #include "platform/message.h"
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 size_t prefill_rgb_offset = 0;
 size_t prefill_rgb_bytes = 0;
@@ -16,6 +16,26 @@ size_t prefill_depth_count = 0;
 void storage_failed()
 {
     fatal_message("Erro na alocação de memória");
+}
+
+// The block from malloc sits below the line it was moved up to, its
+// address in the word before that line (a malloc block is aligned to at
+// least 16 bytes, so there is room for it).
+void *allocate_on_lines(size_t bytes)
+{
+    void *raw = std::malloc(bytes + CACHE_LINE);
+    if (!raw)
+        return nullptr;
+    const uintptr_t at = (reinterpret_cast<uintptr_t>(raw) + CACHE_LINE) & ~uintptr_t(CACHE_LINE - 1);
+    void **line = reinterpret_cast<void **>(at);
+    line[-1] = raw;
+    return line;
+}
+
+void delete_on_lines(void *p)
+{
+    if (p)
+        std::free(static_cast<void **>(p)[-1]);
 }
 
 void release_frame_images()

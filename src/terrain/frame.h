@@ -2,20 +2,23 @@
 // depth, the sky gradient and the pre-fill block sizes (see terrain.h).
 #pragma once
 #include <cstddef>
-#include <new>
+#include <cstdint>
 
 // Frame and strip storage starts on a cache line, so that rows and strip
 // columns whose sizes are whole lines start on lines too: the moves into
 // the frame then read and write whole lines. Null where it cannot be had.
-constexpr std::align_val_t CACHE_LINE{64};
+// Taken from malloc and moved up to the line: glibc's aligned allocations
+// came from its heap where large plain ones are mapped and unmapped, and
+// the frames resized by the benchmarks doubled its peak resident size.
+constexpr size_t CACHE_LINE = 64;
+void *allocate_on_lines(size_t bytes);
+void delete_on_lines(void *p);
 template <class T>
 T *new_on_lines(size_t n)
 {
-    return static_cast<T *>(::operator new[](n * sizeof(T), CACHE_LINE, std::nothrow));
-}
-inline void delete_on_lines(void *p)
-{
-    ::operator delete[](p, CACHE_LINE);
+    if (n > (SIZE_MAX - CACHE_LINE) / sizeof(T))
+        return nullptr;
+    return static_cast<T *>(allocate_on_lines(n * sizeof(T)));
 }
 
 // Releases the four images and allocates them again at view size; ends the

@@ -90,11 +90,11 @@ int flush_blocks(int r, int end, int c0, int n, bool with_depth, bool depth_code
         _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
     const __m512i join = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 15, 15, 15, 15);
     // Every block's depth rows start on a cache line.
-    const bool stream = w % 16 == 0 &&
+    const bool stream = with_depth && w % 16 == 0 &&
                         reinterpret_cast<uintptr_t>(frame_depth + size_t(c0)) % 64 == 0;
     for (; r + 16 <= end; r += 16) {
         uint8_t *dst = frame_rgb + 3 * (size_t(r) * w + size_t(c0));
-        float *ddst = frame_depth + size_t(r) * w + size_t(c0);
+        float *ddst = with_depth ? frame_depth + size_t(r) * w + size_t(c0) : nullptr;
         for (int i = 0; i < n16; i += 16) {
             const uint32_t *s = strip_rgb + size_t(i) * stride + size_t(r);
             __m512i a[16];
