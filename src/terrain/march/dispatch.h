@@ -1,6 +1,7 @@
 // The one choice of lane width for the frame renderer: made once at start
 // from the processor, kept in one table of entry points that callers use.
 #pragma once
+#include <cstdint>
 
 // What a frame is drawn as: the depth image too, the near-field bands, a map
 // wrapped by mask (float program), and strip pixels carrying their steps in
@@ -22,6 +23,9 @@ struct march_entries {
     // lanes) of the strip into the frame from row r on; returns the first
     // row not moved (null below eight lanes).
     int (*flush_blocks)(int r, int end, int c0, int n, bool with_depth, bool step_codes);
+    // Rows r to end - 1 of n frame columns from c0 in the colours (and,
+    // with depths, the depths) given by row (null below sixteen lanes).
+    void (*sky_rows)(int r, int end, int c0, int n, const uint32_t *colours, const float *depths);
 };
 
 extern march_entries march_table;
@@ -42,3 +46,5 @@ extern int (*const flush_blocks_avx2)(int r, int end, int c0, int n, bool with_d
 extern void (*const render_wide_avx512)(const march_mode &mode);
 extern int (*const flush_blocks_avx512)(int r, int end, int c0, int n, bool with_depth,
                                        bool step_codes);
+extern void (*const sky_rows_avx512)(int r, int end, int c0, int n, const uint32_t *colours,
+                                     const float *depths);

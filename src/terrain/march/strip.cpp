@@ -317,6 +317,10 @@ static void flush_rows(int r, int end, int c0, int n, bool masked, bool with_dep
 // (density-1 flights at 1920 x 1080, both programs, against the march).
 static void flush_sky_rows(int r, int end, int c0, int n, bool with_depth)
 {
+    if (march_table.sky_rows) {
+        march_table.sky_rows(r, end, c0, n, sky_column, with_depth ? sky_depth_column : nullptr);
+        return;
+    }
     const size_t w = size_t(view_width);
     alignas(16) uint8_t pattern[48];
     bool made = false;
