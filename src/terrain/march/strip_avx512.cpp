@@ -178,8 +178,9 @@ int flush_blocks(int r, int end, int c0, int n, bool with_depth, bool depth_code
 void sky_rows(int r, int end, int c0, int n, const uint32_t *colours, const float *depths)
 {
     const size_t w = size_t(view_width);
-    // Thirty-two pixels of the colour: every run of 64 bytes from byte 0,
-    // 16 or 32 on is the pattern of 64 pixels from pixel 0, 16/3 or 32/3.
+    // Thirty-two pixels of the colour. Sixty-four pixels are 192 bytes,
+    // three vectors: the 64 bytes from byte 0, 16 and 32 of the pattern
+    // continue the colour run as bytes 0, 64 and 128 of a row's 192 do.
     alignas(64) uint8_t pattern[96];
     uint32_t made_px = 0;
     bool made = false;
