@@ -181,6 +181,18 @@ window=$(e2e_main_window "$PID") || e2e_fail "no window; stderr: $(cat "$work/vi
 e2e_wait_picture "$window"
 e2e_close "$window" "$PID" "installed voxel-view"
 
+echo "== the README's voxel.dat pasted into the demo scene"
+readme=$work/readme
+cp -r "$work/home2/.local/share/voxel/demo" "$readme"
+grep -E '^    (ESCALA|TERRENO_ALT|TERRENO_COR) = ' "$source/README.md" | sed 's/^    //' >"$readme/voxel.dat"
+[ "$(wc -l <"$readme/voxel.dat")" = 3 ] || e2e_fail "the README's voxel.dat: $(cat "$readme/voxel.dat")"
+"$prefix/bin/voxel-view" "$readme" >"$work/view.out" 2>"$work/view.err" &
+PID=$!
+E2E_PIDS+=("$PID")
+window=$(e2e_main_window "$PID") || e2e_fail "no window; stderr: $(cat "$work/view.err")"
+e2e_wait_picture "$window"
+e2e_close "$window" "$PID" "the README's voxel.dat"
+
 echo "== package"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
     e2e_fail "cpack: $(tail -5 "$work/cpack.log")"
