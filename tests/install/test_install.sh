@@ -69,13 +69,14 @@ echo "== launcher errors and exec"
 # the viewer writes its working folder and ends with status 7, the generator
 # counts its runs and hands over to the installed one.
 fake=$work/fake
-mkdir -p "$fake" "$work/empty" "$work/locked" "$work/scene"
+mkdir -p "$fake" "$work/empty" "$work/locked" "$work/scene" "$work/fifo"
 cp "$prefix/bin/voxel-view" "$fake/"
 printf '#!/bin/sh\npwd >>"%s/ran"\nexit 7\n' "$work" >"$fake/voxel_float"
 printf '#!/bin/sh\necho run >>"%s/made"\nexec "%s" "$@"\n' "$work" "$prefix/bin/voxel-make-scene" \
     >"$fake/voxel-make-scene"
 chmod 755 "$fake"/* "$work/empty" "$work/scene"
 : >"$work/scene/voxel.dat"
+mkfifo "$work/fifo/voxel.dat"
 : >"$work/file"
 chmod 000 "$work/locked"
 # As root every folder is readable: the locked case runs as nobody.
@@ -98,12 +99,68 @@ launch_error "sem voxel.dat: $work/empty" "$fake/voxel-view" "$work/empty"
 launch_error "ilegível: $work/locked" "${as_user[@]}" "$fake/voxel-view" "$work/locked"
 launch_error "não encontrado: $fake/voxel_fixed" "$fake/voxel-view" --fixed "$work/scene"
 launch_error "opção desconhecida: --fast" "$fake/voxel-view" --fast "$work/scene"
+launch_error "não é um arquivo comum: $work/fifo/voxel.dat" "$fake/voxel-view" "$work/fifo"
+# Options after the folder count as before it; after -- all is a folder.
+launch_error "não encontrado: $fake/voxel_fixed" "$fake/voxel-view" "$work/scene" --fixed
+launch_error "uma pasta só, não 2" "$fake/voxel-view" "$work/scene" -- --fixed
 launch_error "DISPLAY" env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$fake/voxel-view" "$work/scene"
+# Displays named but with no server behind them: a local X number with no
+# socket (file or abstract), a Wayland name with no socket, and both.
+dead=500
+while [ -e "/tmp/.X11-unix/X$dead" ] || grep -q "@/tmp/\.X11-unix/X$dead\$" /proc/net/unix; do
+    dead=$((dead + 1))
+done
+no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work")
+launch_error "não há tela: DISPLAY=:$dead.0 não responde" \
+    "${no_display[@]}" DISPLAY=":$dead.0" "$fake/voxel-view" "$work/scene"
+launch_error "não há tela: WAYLAND_DISPLAY=wayland-$dead não responde" \
+    "${no_display[@]}" WAYLAND_DISPLAY="wayland-$dead" "$fake/voxel-view" "$work/scene"
+launch_error "não há tela: DISPLAY=unix:$dead e WAYLAND_DISPLAY=wayland-$dead não respondem" \
+    "${no_display[@]}" DISPLAY="unix:$dead" WAYLAND_DISPLAY="wayland-$dead" "$fake/voxel-view" "$work/scene"
 
 status=0
 (cd / && "$fake/voxel-view" "$work/scene") || status=$?
 [ "$status" = 7 ] || e2e_fail "the viewer's status 7 came back as $status"
 [ "$(cat "$work/ran")" = "$work/scene" ] || e2e_fail "the viewer ran in $(cat "$work/ran")"
+
+# Displays that answer start the viewer: a listening stand-in socket for a
+# Wayland name (beside a dead X display) and for an X number on the abstract
+# socket alone, and this test's own local display spelled the other ways.
+listen_on() {  # SOCKET_NAME: listens there until killed
+    python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+name = sys.argv[1]
+s.bind("\0" + name[1:] if name.startswith("@") else name)
+s.listen(1)
+time.sleep(300)' "$1" &
+    E2E_PIDS+=("$!")
+    for _ in $(seq 50); do
+        grep -qF " $1" /proc/net/unix && return 0
+        sleep 0.1
+    done
+    e2e_fail "no stand-in socket $1"
+}
+abstract=$((dead + 1))
+while [ -e "/tmp/.X11-unix/X$abstract" ] || grep -q "@/tmp/\.X11-unix/X$abstract\$" /proc/net/unix; do
+    abstract=$((abstract + 1))
+done
+listen_on "$work/wayland-live"
+listen_on "@/tmp/.X11-unix/X$abstract"
+live=("XDG_RUNTIME_DIR=$work DISPLAY=:$dead WAYLAND_DISPLAY=wayland-live"
+      "DISPLAY=:$abstract")
+case $DISPLAY in
+    :[0-9]*)
+        n=${DISPLAY#:}
+        n=${n%%.*}
+        live+=("DISPLAY=:$n.0" "DISPLAY=unix:$n" "DISPLAY=unix/:$n.0" "DISPLAY=:0$n") ;;
+esac
+for names in "${live[@]}"; do
+    status=0
+    # shellcheck disable=SC2086  # the names are words on purpose
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER $names "$fake/voxel-view" "$work/scene" \
+        2>"$work/err" || status=$?
+    [ "$status" = 7 ] || e2e_fail "$names: status $status: $(cat "$work/err")"
+done
 
 # The demo scene is made once, under XDG_DATA_HOME or else ~/.local/share.
 rm -f "$work/ran"
@@ -123,6 +180,18 @@ window=$(e2e_main_window "$PID") || e2e_fail "no window; stderr: $(cat "$work/vi
 [ -f "$work/home2/.local/share/voxel/demo/voxel.dat" ] || e2e_fail "no demo scene made"
 e2e_wait_picture "$window"
 e2e_close "$window" "$PID" "installed voxel-view"
+
+echo "== the README's voxel.dat pasted into the demo scene"
+readme=$work/readme
+cp -r "$work/home2/.local/share/voxel/demo" "$readme"
+grep -E '^    (ESCALA|TERRENO_ALT|TERRENO_COR) = ' "$source/README.md" | sed 's/^    //' >"$readme/voxel.dat"
+[ "$(wc -l <"$readme/voxel.dat")" = 3 ] || e2e_fail "the README's voxel.dat: $(cat "$readme/voxel.dat")"
+"$prefix/bin/voxel-view" "$readme" >"$work/view.out" 2>"$work/view.err" &
+PID=$!
+E2E_PIDS+=("$PID")
+window=$(e2e_main_window "$PID") || e2e_fail "no window; stderr: $(cat "$work/view.err")"
+e2e_wait_picture "$window"
+e2e_close "$window" "$PID" "the README's voxel.dat"
 
 echo "== package"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
