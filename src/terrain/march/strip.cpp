@@ -45,7 +45,7 @@ void allocate_strip()
     if (view_width <= 0 || view_height <= 0)
         return;
     // Columns start on a cache line, an odd number of lines apart, so that
-    // the flush's eight columns at a time fall in different cache sets.
+    // the move's block of columns falls in different cache sets.
     strip_stride = ((size_t(view_height) + STRIP_SLACK + 15) & ~size_t(15)) | 16;
     strip_width = std::min(view_width, STRIP_COLUMNS);
     const size_t pixels = strip_stride * size_t(strip_width + 1);
