@@ -2,7 +2,7 @@
 // table below is the only way into code built for AVX2 or AVX-512.
 #include "terrain/march/dispatch.h"
 
-march_entries march_table = {1, nullptr, nullptr, nullptr};
+march_entries march_table = {1, nullptr};
 
 namespace {
 
@@ -49,14 +49,10 @@ bool select_march_lanes(int lanes)
         return false;
     if (lanes > widest_march_lanes())
         return false;
-    march_table = {lanes, nullptr, nullptr, nullptr};
+    march_table = {lanes, nullptr};
 #if defined(__x86_64__)
-    if (lanes >= 8) {
+    if (lanes >= 8)
         march_table.render_wide = lanes == 16 ? render_wide_avx512 : render_wide_avx2;
-        march_table.flush_blocks = lanes == 16 ? flush_blocks_avx512 : flush_blocks_avx2;
-        if (lanes == 16)
-            march_table.sky_rows = sky_rows_avx512;
-    }
 #endif
     return true;
 }

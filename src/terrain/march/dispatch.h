@@ -19,13 +19,6 @@ struct march_entries {
     // Every strip of the frame marched in groups of eight or sixteen lanes
     // (null below eight lanes).
     void (*render_wide)(const march_mode &mode);
-    // Moves whole blocks of eight rows (sixteen where they fit, at sixteen
-    // lanes) of the strip into the frame from row r on; returns the first
-    // row not moved (null below eight lanes).
-    int (*flush_blocks)(int r, int end, int c0, int n, bool with_depth, bool step_codes);
-    // Rows r to end - 1 of n frame columns from c0 in the colours (and,
-    // with depths, the depths) given by row (null below sixteen lanes).
-    void (*sky_rows)(int r, int end, int c0, int n, const uint32_t *colours, const float *depths);
 };
 
 extern march_entries march_table;
@@ -40,11 +33,5 @@ bool select_march_lanes(int lanes);
 // The eight-lane entry points, from translation units built for AVX2: only
 // these pointers lead there, and only select_march_lanes reads them.
 extern void (*const render_wide_avx2)(const march_mode &mode);
-extern int (*const flush_blocks_avx2)(int r, int end, int c0, int n, bool with_depth,
-                                     bool step_codes);
 // The sixteen-lane entries, from translation units built for AVX-512.
 extern void (*const render_wide_avx512)(const march_mode &mode);
-extern int (*const flush_blocks_avx512)(int r, int end, int c0, int n, bool with_depth,
-                                       bool step_codes);
-extern void (*const sky_rows_avx512)(int r, int end, int c0, int n, const uint32_t *colours,
-                                     const float *depths);

@@ -27,7 +27,8 @@ constexpr int STRIP_COLUMNS = STRIP_DEPTH_CODES ? 640 : 320;
 // Pixels of strip column i start at i x strip_stride; a pixel is the three
 // colour bytes and a spare byte. Each column has at least STRIP_SLACK
 // spare pixels above the frame's top row (a paint block of sixteen from
-// the top row, or from past it, stays in its column). There are strip_width columns
+// the top row, or from past it, stays in its column, and so does the move's
+// last block of rows, which reads whole vectors of up to sixteen rows). There are strip_width columns
 // (STRIP_COLUMNS, or the window's width where that is less, so that a
 // narrow window's strip is no larger than its frame) and one more,
 // scratch, column strip_width, written by marches that belong to no
@@ -45,9 +46,9 @@ extern float *row_slopes;
 void allocate_strip();
 void release_strip();
 
-// The small helpers of these headers are static: the AVX2 translation units
-// build their own copies, and a copy shared with the others could run AVX2
-// code on any processor.
+// The small helpers of these headers are static: each translation unit
+// keeps its own copies, and one built for a vector target and shared with
+// the others could run that target's instructions on any processor.
 
 // A strip pixel with step j in its spare byte, which stands for the step's
 // depth in frames begun with step codes.

@@ -309,7 +309,6 @@ TEST(MarchDispatch, SelectsOnlyWidthsThatExist)
         EXPECT_EQ(select_march_lanes(c.lanes), c.taken) << c.lanes << " lanes";
         EXPECT_EQ(march_table.lanes, c.taken ? c.lanes : 1) << c.lanes << " lanes";
         EXPECT_EQ(march_table.render_wide != nullptr, c.taken && c.lanes >= 8) << c.lanes;
-        EXPECT_EQ(march_table.flush_blocks != nullptr, c.taken && c.lanes >= 8) << c.lanes;
     }
     ASSERT_TRUE(select_march_lanes(widest));
 }
