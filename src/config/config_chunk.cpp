@@ -1,7 +1,7 @@
 // Text chunks from files for the configuration script: the main chunk and
 // what loadfile and dofile read, opened so that no FIFO or device can block.
 #include "config/config_sandbox.h"
-#include "imagelib/imagelib.h"
+#include "platform/regular_file.h"
 #include <cstdio>
 #include <cstring>
 
@@ -62,7 +62,7 @@ int sandbox_load_file(lua_State *L, const char *path, size_t path_length)
     // after the close, so that no error leaves the file open.
     lua_pushfstring(L, "@%s", path);
     chunk_reader *r = static_cast<chunk_reader *>(lua_newuserdatauv(L, sizeof(chunk_reader), 0));
-    r->file = img_open_file(path);
+    r->file = open_regular_file(path);
     r->started = false;
     if (!r->file) {
         lua_pop(L, 2);
