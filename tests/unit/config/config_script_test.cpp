@@ -82,6 +82,16 @@ TEST_F(config_folder, accepted_scripts)
         {"ESCALA = 1e300 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.152243f, "a", "b"},
         {"ESCALA = 1e999 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.152243f, "a", "b"},
         {"ESCALA = 0/0 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.152243f, "a", "b"},
+        // Scales that draw no picture at any window width up to 16384:
+        // below 5.6e-7 the fixed step overflows (and the float relief gets
+        // sub-pixel), above 75000 it rounds to zero (only sky). The values
+        // the issue met, then each side of each bound.
+        {"ESCALA = 1e-44 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.152243f, "a", "b"},
+        {"ESCALA = 1e38 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.152243f, "a", "b"},
+        {"ESCALA = 5.5e-7 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.152243f, "a", "b"},
+        {"ESCALA = 5.6e-7 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 5.6e-7f, "a", "b"},
+        {"ESCALA = '75000' TERRENO_ALT = 'a' TERRENO_COR = 'b'", 75000.0f, "a", "b"},
+        {"ESCALA = 75001 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.152243f, "a", "b"},
         // Numbers become their text; an integral value its plain digits.
         {"TERRENO_ALT = 7 TERRENO_COR = 12", 0.152243f, "7", "12"},
         {"TERRENO_ALT = 1.5 TERRENO_COR = 'b'", 0.152243f, "1.5", "b"},
@@ -299,8 +309,9 @@ static void sparse_file(const std::string &path, const std::string &head, off_t 
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, head.data(), head.size()), ssize_t(head.size()));
     ASSERT_EQ(ftruncate(fd, size), 0);
-    if (!tail.empty())
+    if (!tail.empty()) {
         ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), size - off_t(tail.size())), ssize_t(tail.size()));
+    }
     close(fd);
 }
 
