@@ -20,14 +20,27 @@ int map_cells(int axis)
         return axis == 0 ? map_width : map_height;
 }
 
+// The scene repeats with maps at least this many cells each way, the
+// smallest on which the ground is levelled under the objects' wrapped
+// positions. On a smaller one no pad exists to stand on, the copies of the
+// scene would pile into one another, and the scene stays where it is
+// placed, in the first copy only.
+constexpr int MIN_REPEATING_MAP = 128;
+
+bool scene_repeats()
+{
+    return map_cells(0) >= MIN_REPEATING_MAP && map_cells(1) >= MIN_REPEATING_MAP;
+}
+
 // How far an object reaches from its placement, in cells: a building's half
 // diagonal (the cable spans lie between the towers).
 constexpr double OBJECT_REACH = 7.1;
 
-// Copies drawn at most in one frame. A map many times smaller than the
-// scene would otherwise put thousands of copies in view; the nearest go
-// first, so those near the eye are always there.
-constexpr int MAX_COPIES = 64;
+// Copies drawn at most in one frame: all that a map at least the scene's
+// size can show (three along each axis). A smaller map, on which the copies
+// of the scene overlap one another, would otherwise put hundreds in view,
+// at a cost in time and driver memory; it gets the nearest nine.
+constexpr int MAX_COPIES = 9;
 
 struct scene_box {
     double low[2], high[2];
@@ -78,7 +91,7 @@ bool box_in_view(const double low[2], const double high[2], double fx, double fy
 double wrapped_eye(double cells, int axis)
 {
     const int size = map_cells(axis);
-    if (size <= 0 || !std::isfinite(cells))
+    if (!scene_repeats() || !std::isfinite(cells))
         return cells;
     const double w = std::fmod(cells, double(size));
     return w < 0 ? w + size : w;
@@ -87,7 +100,7 @@ double wrapped_eye(double cells, int axis)
 void draw_scene_copies(double ex, double ey)
 {
     const int size[2] = {map_cells(0), map_cells(1)};
-    if (size[0] <= 0 || size[1] <= 0 || !std::isfinite(ex) || !std::isfinite(ey)) {
+    if (!scene_repeats() || !std::isfinite(ex) || !std::isfinite(ey)) {
         draw_scene();
         return;
     }
@@ -110,8 +123,13 @@ void draw_scene_copies(double ex, double ey)
         last[a] = long(std::floor((eye[a] + reach - SCENE_BOX.low[a]) / size[a]));
     }
 
-    // Ring by ring outward from the copy under the eye, nearest first.
-    const long home[2] = {long(std::floor(ex / size[0])), long(std::floor(ey / size[1]))};
+    // Ring by ring outward from the copy whose objects lie around the eye,
+    // nearest first.
+    long home[2];
+    for (int a = 0; a < 2; a++) {
+        const double centre = (SCENE_BOX.low[a] + SCENE_BOX.high[a]) / 2;
+        home[a] = long(std::floor((eye[a] - centre) / size[a] + 0.5));
+    }
     long rings = 0;
     for (int a = 0; a < 2; a++)
         rings = std::max({rings, home[a] - first[a], last[a] - home[a]});
