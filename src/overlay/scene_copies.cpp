@@ -32,10 +32,6 @@ bool scene_repeats()
     return map_cells(0) >= MIN_REPEATING_MAP && map_cells(1) >= MIN_REPEATING_MAP;
 }
 
-// How far an object reaches from its placement, in cells: a building's half
-// diagonal (the cable spans lie between the towers).
-constexpr double OBJECT_REACH = 7.1;
-
 // Copies drawn at most in one frame: all that a map at least the scene's
 // size can show (three along each axis). A smaller map, on which the copies
 // of the scene overlap one another, would otherwise put hundreds in view,
@@ -46,21 +42,24 @@ struct scene_box {
     double low[2], high[2];
 };
 
+// The ground the placed objects can cover: each reaches its half diagonal
+// from its placement, whatever its turn (the cable spans lie between the
+// towers).
 scene_box placements_box()
 {
     scene_box box = {{1e30, 1e30}, {-1e30, -1e30}};
-    auto take = [&box](const object_placement &p, double half) {
+    auto take = [&box](const object_placement &p, double half_size) {
         const double at[2] = {double(p.x), double(p.y)};
-        const double r = OBJECT_REACH * p.scale > half ? OBJECT_REACH * p.scale : half;
+        const double reach = half_size * p.scale * std::sqrt(2.0);
         for (int a = 0; a < 2; a++) {
-            box.low[a] = std::fmin(box.low[a], at[a] - r);
-            box.high[a] = std::fmax(box.high[a], at[a] + r);
+            box.low[a] = std::fmin(box.low[a], at[a] - reach);
+            box.high[a] = std::fmax(box.high[a], at[a] + reach);
         }
     };
     for (const object_placement &b : BUILDING_PLACEMENTS)
-        take(b, BUILDING_HALF_SIZE * b.scale);
+        take(b, BUILDING_HALF_SIZE);
     for (const object_placement &t : TOWER_PLACEMENTS)
-        take(t, TOWER_HALF_SIZE * t.scale * std::sqrt(2.0));
+        take(t, TOWER_HALF_SIZE);
     return box;
 }
 
