@@ -114,10 +114,11 @@ void uploads_and_objects(int k)
     glLoadMatrixf(frustum_matrix);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    const double ex = eye_x, ey = eye_y, ez = eye_height * height_scale;
+    const double ex = wrapped_eye(eye_x, 0), ey = wrapped_eye(eye_y, 1);
+    const double ez = eye_height * height_scale;
     gluLookAt(ex, ey, ez, ex + dir_x, ey + dir_y, ez, 0, 0, 1);
     glScaled(1, 1, height_scale);
-    draw_scene();
+    draw_scene_copies(ex, ey);
 }
 
 enum gl_case { CASE_OBJECTS, CASE_FRAME };

@@ -167,6 +167,13 @@ lua_State *sandbox_new_state()
 
 bool sandbox_spent() { return spent; }
 
+bool sandbox_out_of_time()
+{
+    if (!spent && seconds_running() > limits.seconds)
+        spent = true;
+    return spent;
+}
+
 int sandbox_open_base(lua_State *L)
 {
     // The base library alone: no io, os, package, string, math, coroutine

@@ -13,6 +13,16 @@ lua_State *sandbox_new_state();
 // that ended it.
 bool sandbox_spent();
 
+// The clock ran out since sandbox_new_state; the script is then spent, as
+// if the budget had caught it. For the work that runs no instruction:
+// reading and compiling a chunk.
+bool sandbox_out_of_time();
+
+// Largest file a script is read from, the main chunk or what it loads: a
+// configuration is a few lines, and a huge file (a sparse one costs nothing
+// to make) would otherwise be read and compiled whole before any limit saw it.
+constexpr long SCRIPT_FILE_LIMIT = 16L << 20;
+
 // Opens the base library, then puts text-only load, loadfile and dofile in
 // place of its own, pcall and xpcall that cannot swallow a spent budget, and
 // a setmetatable that refuses finalisers (__gc).

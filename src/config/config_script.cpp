@@ -3,7 +3,6 @@
 #include "config/config.h"
 #include "config/config_script.h"
 #include "config/config_sandbox.h"
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <lua.hpp>
@@ -27,13 +26,27 @@ const char *config_message(int code)
 }
 
 // The view divides by the scale, and a value that does not fit a float would
-// be undefined to convert: anything but a finite positive float is the default.
+// be undefined to convert: anything but a scale that can draw a picture at
+// some window width up to 16384 pixels is the default.
+//
+// One screen row at unit distance spans 1 / (w x 0.5 / 0.57735026 x scale)
+// height units, w the window's width; heights run 0..255. The fixed program
+// keeps that span as a 16.16 step held below 2^23 (so that 256 steps fit
+// 32 bits): below 65536 x 0.57735026 / (0.5 x 16384 x (2^23 - 1)) =
+// 5.506e-7 the step overflows that limit at every width (and below 2.76e-7
+// the whole height range is less than a pixel even 16384 pixels wide: the
+// float program shows a flat ground). Above 65536 x 0.57735026 / 0.5 =
+// 75674 the step rounds to zero even at width 1: only sky. The float
+// program's heights stay finite and its step a normal float up to 6e33, so
+// the fixed program sets both bounds, rounded inward.
+constexpr double MIN_HEIGHT_SCALE = 5.6e-7;
+constexpr double MAX_HEIGHT_SCALE = 75000.0;
+
 static float scale_from(lua_Number value)
 {
-    if (!(value > 0.0) || value > FLT_MAX)
+    if (!(value >= MIN_HEIGHT_SCALE && value <= MAX_HEIGHT_SCALE))
         return DEFAULT_HEIGHT_SCALE;
-    float scale = float(value);
-    return scale > 0.0f ? scale : DEFAULT_HEIGHT_SCALE;
+    return float(value);
 }
 
 // What the protected reader hands back; names are copied out of the state.

@@ -68,7 +68,7 @@ int bmp_colour_count(const bmp_info_header &ih)
 // their fields out differently and are not read.
 int bmp_open(const char *path, FILE **file, bmp_file_header *fh, bmp_info_header *ih)
 {
-    *file = img_open_file(path);
+    *file = open_regular_file(path);
     if (!*file)
         return IMG_ERR_OPEN;
     int result = IMG_OK;
@@ -274,7 +274,7 @@ int bmp_read_raw_rows(const bmp_rows &r, uint8_t *red, uint8_t *green, uint8_t *
     uint64_t row_bytes = bmp_row_bytes(width, r.ih->bits);
     // A row longer than the data the file holds cannot be read in full; so
     // no lying header makes the line buffer larger than the file.
-    long size = img_file_size(r.file);
+    long size = opened_file_size(r.file);
     if (size < 0 || uint64_t(size) < r.fh->data_offset ||
         uint64_t(size) - r.fh->data_offset < row_bytes)
         return IMG_ERR_READ;
@@ -322,7 +322,7 @@ int bmp_read_rows(const bmp_rows &r, uint8_t *red, uint8_t *green, uint8_t *blue
 
 int bmp_probe(const char *path, int *compressed)
 {
-    FILE *file = img_open_file(path);
+    FILE *file = open_regular_file(path);
     if (!file)
         return IMG_ERR_OPEN;
     bmp_file_header fh;

@@ -26,7 +26,7 @@ struct gif_handle {
 // ends inside its screen descriptor or global colour map: that is a read
 // failure too.
 int gif_open(const char *path, gif_handle *handle) {
-    int fd = img_open_fd(path);
+    int fd = open_regular_fd(path);
     if (fd < 0) return IMG_ERR_OPEN;
     int error = 0;
     handle->gif = DGifOpenFileHandle(fd, &error);

@@ -54,6 +54,3 @@ int img_read_indexed(const char *path, uint8_t *index, uint32_t *palette);
 uint32_t img_pack_color(int r, int g, int b, int a);
 void img_unpack_color(uint8_t *r, uint8_t *g, uint8_t *b, uint8_t *a, uint32_t word);
 
-// Opens a file for reading as raw bytes without ever blocking: null when it
-// cannot be opened or is not a regular file (a FIFO, a device, a folder).
-FILE *img_open_file(const char *path);

@@ -3,6 +3,7 @@
 #pragma once
 #include "imagelib/imagelib.h"
 #include "imagelib/img_byteorder.h"
+#include "platform/regular_file.h"
 #include <cstddef>
 
 // want_width / want_height: the caller's plane size, or IMG_ANY_SIZE when
@@ -21,13 +22,6 @@ int img_check_size(long width, long height, int want_width, int want_height);
 // Largest plane the library will fill: larger headers are refused before any
 // allocation is attempted.
 constexpr size_t IMG_MAX_PLANE_BYTES = size_t(1) << 30;
-
-// img_open_file's check, for the libraries that take a descriptor: the
-// descriptor of a regular file opened for reading, or -1.
-int img_open_fd(const char *path);
-
-// Size in bytes of an open file, or -1; leaves the position alone.
-long img_file_size(FILE *file);
 
 #define IMG_DECLARE_READER(fmt)                                                    \
     int fmt##_probe(const char *path, int *compressed);                            \

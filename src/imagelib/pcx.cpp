@@ -70,7 +70,7 @@ pcx_layout pcx_derive(const pcx_header &h)
 // on IMG_OK.
 int pcx_open(const char *path, FILE **file, pcx_header *h)
 {
-    *file = img_open_file(path);
+    *file = open_regular_file(path);
     if (!*file)
         return IMG_ERR_OPEN;
     int result = IMG_OK;
@@ -244,7 +244,7 @@ int pcx_read(const char *path, int want_width, int want_height, int rgb, uint8_t
 
 int pcx_probe(const char *path, int *compressed)
 {
-    FILE *file = img_open_file(path);
+    FILE *file = open_regular_file(path);
     if (!file)
         return IMG_ERR_OPEN;
     pcx_header h;

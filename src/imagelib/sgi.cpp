@@ -60,7 +60,7 @@ int sgi_channels(const sgi_header &h)
 // Opens and checks magic; the caller closes the file when it gets IMG_OK.
 int sgi_open(const char *path, FILE **file, sgi_header *h)
 {
-    *file = img_open_file(path);
+    *file = open_regular_file(path);
     if (!*file)
         return IMG_ERR_OPEN;
     int rc = IMG_OK;
@@ -134,7 +134,7 @@ int sgi_read_planes(FILE *file, const sgi_header &h, uint8_t *const planes[3], i
     long file_bytes = 0;
 
     if (h.storage != 0) {
-        file_bytes = img_file_size(file);
+        file_bytes = opened_file_size(file);
         if (file_bytes < 0)
             return IMG_ERR_READ;
         // Both tables cover every stored channel, the alpha one included.
@@ -197,7 +197,7 @@ int sgi_read_planes(FILE *file, const sgi_header &h, uint8_t *const planes[3], i
 
 int sgi_probe(const char *path, int *compressed)
 {
-    FILE *file = img_open_file(path);
+    FILE *file = open_regular_file(path);
     if (!file)
         return IMG_ERR_OPEN;
     sgi_header h;

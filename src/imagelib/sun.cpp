@@ -55,7 +55,7 @@ uint64_t sun_row_bytes(uint64_t width, uint64_t depth)
 // Opens and checks magic; the caller closes the file when it gets IMG_OK.
 int sun_open(const char *path, FILE **file, sun_header *h)
 {
-    *file = img_open_file(path);
+    *file = open_regular_file(path);
     if (!*file)
         return IMG_ERR_OPEN;
     int rc = IMG_OK;
@@ -97,7 +97,7 @@ void sun_grey_ramp(uint32_t depth, sun_colours *colours)
 // Reads the colour map (whole, as the file gives it) into at most 256 entries.
 int sun_read_map(FILE *file, const sun_header &h, sun_colours *colours)
 {
-    long file_bytes = img_file_size(file);
+    long file_bytes = opened_file_size(file);
     if (file_bytes < 0 || (unsigned long long)SUN_HEADER_BYTES + h.map_length >
                               (unsigned long long)file_bytes)
         return IMG_ERR_READ;
@@ -208,7 +208,7 @@ int sun_read_rows(FILE *file, const sun_header &h, const sun_colours &colours,
 
 int sun_probe(const char *path, int *compressed)
 {
-    FILE *file = img_open_file(path);
+    FILE *file = open_regular_file(path);
     if (!file)
         return IMG_ERR_OPEN;
     sun_header h;

@@ -36,7 +36,7 @@ struct tiff_handle {
 TIFF *tiff_open(const char *path) {
     TIFFSetErrorHandler(nullptr);
     TIFFSetWarningHandler(nullptr);
-    int fd = img_open_fd(path);
+    int fd = open_regular_fd(path);
     if (fd < 0) return nullptr;
     TIFF *tif = TIFFFdOpen(fd, path, "r");
     if (!tif) close(fd);

@@ -38,13 +38,15 @@ static void compose_overlay()
     glLoadIdentity();
 
     // A level camera at the eye; the tilt lives in the frustum's window.
-    const double ex = position_in_cells(eye_x);
-    const double ey = position_in_cells(eye_y);
+    // The terrain repeats without end and the objects with it: the camera
+    // stands in the first copy of the map, the copies around it in view.
+    const double ex = wrapped_eye(position_in_cells(eye_x), 0);
+    const double ey = wrapped_eye(position_in_cells(eye_y), 1);
     const double ez = eye_height * height_scale;
     gluLookAt(ex, ey, ez, ex + direction_as_number(dir_x), ey + direction_as_number(dir_y), ez,
               0, 0, 1);
     glScaled(1, 1, height_scale);
-    draw_scene();
+    draw_scene_copies(ex, ey);
 }
 
 // Terrain colours alone; the depth buffer is neither written nor tested and

@@ -8,4 +8,13 @@ void place_building(int x, int y, int z, float angle, float scale);
 void place_tower(int x, int y, int z, float angle, float scale, int first);
 void draw_scene();  // the nine placements, in order
 
+// A camera position in cells, brought into the first copy of the map (axis
+// 0 is x, 1 is y) when the scene repeats with the map: where the overlay's
+// camera stands, so that the objects keep their precision however far the
+// eye has flown.
+double wrapped_eye(double cells, int axis);
+// The scene in every copy of the map that can be in view of a camera at
+// (ex, ey), a wrapped eye, looking along the heading; nearest copies first.
+void draw_scene_copies(double ex, double ey);
+
 void compose_frame();

@@ -1,5 +1,6 @@
 // Message texts laid out for the box: invalid UTF-8 made visible byte by
-// byte, and long lines (a long file name) broken to fit the screen.
+// byte, long lines (a long file name) broken to fit the screen, and a text
+// too long for the screen's height shortened in the middle.
 #include "platform/message_text.h"
 #include <vector>
 
@@ -41,44 +42,79 @@ size_t utf8_length(const unsigned char *p)
     return length;
 }
 
+const char ELLIPSIS[] = "\xe2\x80\xa6";
+
+// A line of more than MESSAGE_LONGEST_LINE characters keeps its start and
+// its end, that many characters in all with the ellipsis.
+void shorten_line(std::vector<std::string> &chars)
+{
+    const size_t longest = MESSAGE_LONGEST_LINE;
+    if (chars.size() <= longest)
+        return;
+    const size_t head = (longest - 1) / 2, tail = longest - 1 - head;
+    chars.erase(chars.begin() + long(head), chars.end() - long(tail));
+    chars.insert(chars.begin() + long(head), ELLIPSIS);
+}
+
 // One line of characters (each its UTF-8 bytes) broken into lines of at
-// most MESSAGE_LINE_CHARS, appended to out.
-void wrap_line(const std::vector<std::string> &chars, std::string &out)
+// most MESSAGE_LINE_CHARS, appended to lines.
+void wrap_line(const std::vector<std::string> &chars, std::vector<std::string> &lines)
 {
     const size_t width = MESSAGE_LINE_CHARS;
     size_t start = 0;
-    while (chars.size() - start > width) {
-        size_t cut = start + width, resume = cut;
-        for (size_t i = start + width; i > start; i--) {
-            if (chars[i] == " ") {
-                cut = i;
-                resume = i + 1;
-                break;
+    for (;;) {
+        size_t cut = chars.size(), resume = cut;
+        if (chars.size() - start > width) {
+            cut = resume = start + width;
+            for (size_t i = start + width; i > start; i--) {
+                if (chars[i] == " ") {
+                    cut = i;
+                    resume = i + 1;
+                    break;
+                }
             }
         }
+        std::string line;
         for (size_t i = start; i < cut; i++)
-            out += chars[i];
-        out += '\n';
+            line += chars[i];
+        lines.push_back(line);
+        if (cut == chars.size())
+            return;
         start = resume;
     }
-    for (size_t i = start; i < chars.size(); i++)
-        out += chars[i];
+}
+
+// The lines joined, those in the middle of too many given up for an
+// ellipsis of their own.
+std::string join_lines(const std::vector<std::string> &lines)
+{
+    const size_t most = MESSAGE_MAX_LINES;
+    const size_t head = lines.size() > most ? most / 2 : lines.size();
+    const size_t tail = lines.size() > most ? most - 1 - head : 0;
+    std::string out;
+    for (size_t i = 0; i < head; i++)
+        out += (i ? "\n" : "") + lines[i];
+    if (lines.size() > most)
+        out += std::string("\n") + ELLIPSIS;
+    for (size_t i = lines.size() - tail; i < lines.size(); i++)
+        out += "\n" + lines[i];
+    return out;
 }
 
 } // namespace
 
 std::string message_box_text(const char *text)
 {
-    std::string out;
+    std::vector<std::string> lines;
     std::vector<std::string> line;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
     for (;;) {
         if (*p == '\n' || *p == 0) {
-            wrap_line(line, out);
+            shorten_line(line);
+            wrap_line(line, lines);
             line.clear();
             if (*p == 0)
-                return out;
-            out += '\n';
+                return join_lines(lines);
             p++;
             continue;
         }

@@ -11,6 +11,9 @@
 namespace {
 
 constexpr int MAP = 512;
+// The odd-width suite's map: large enough for a view that holds no object
+// in any copy of it.
+constexpr int BIG_MAP = 2048;
 enum { GROUND = 1, RIDGE = 2 };
 const rgb MAGENTA = {255, 0, 255};
 const rgb FOUNDATION = {102, 102, 102};
@@ -25,8 +28,11 @@ struct shot {
 // in place by hand instead of being read.
 class compose_suite : public gl_suite {
 protected:
-    static void set_up(int width, int height)
+    static inline int map = MAP;
+
+    static void set_up(int width, int height, int map_size = MAP)
     {
+        map = map_size;
         open_window(width, height);
         if (!open_error.empty())
             return;
@@ -41,9 +47,9 @@ protected:
         view_resize();
         build_sin_table();
         set_detail(1);
-        map_width = map_height = MAP;
-        height_map = new height_cell_t[MAP * MAP];
-        color_map = new uint8_t[MAP * MAP];
+        map_width = map_height = map;
+        height_map = new height_cell_t[map * map];
+        color_map = new uint8_t[map * map];
         palette_r[GROUND] = 0, palette_g[GROUND] = 200, palette_b[GROUND] = 0;
         palette_r[RIDGE] = 255, palette_g[RIDGE] = 0, palette_b[RIDGE] = 255;
     }
@@ -67,22 +73,22 @@ protected:
     // to row y1 (a ridge of height 0 is none).
     static void ridge_map(int y0, int y1, int height)
     {
-        for (int y = 0; y < MAP; y++)
-            for (int x = 0; x < MAP; x++) {
+        for (int y = 0; y < map; y++)
+            for (int x = 0; x < map; x++) {
                 const bool on = y >= y0 && y <= y1 && height > 0;
-                height_map[y * MAP + x] = height_cell_t(on ? height : 0);
-                color_map[y * MAP + x] = on ? RIDGE : GROUND;
+                height_map[y * map + x] = height_cell_t(on ? height : 0);
+                color_map[y * map + x] = on ? RIDGE : GROUND;
             }
     }
 
     // Rough ground of many colours: every row of the picture differs.
     static void rough_map()
     {
-        for (int y = 0; y < MAP; y++)
-            for (int x = 0; x < MAP; x++) {
+        for (int y = 0; y < map; y++)
+            for (int x = 0; x < map; x++) {
                 const unsigned h = unsigned(x) * 2654435761u ^ unsigned(y) * 40503u;
-                height_map[y * MAP + x] = height_cell_t((h >> 7) % 120);
-                color_map[y * MAP + x] = uint8_t(h >> 13);
+                height_map[y * map + x] = height_cell_t((h >> 7) % 120);
+                color_map[y * map + x] = uint8_t(h >> 13);
             }
         for (int i = 0; i < 256; i++) {
             palette_r[i] = uint8_t(i * 37);
@@ -200,6 +206,33 @@ TEST_F(depth_merge_test, flat_path_neither_tests_nor_writes_depth_and_draws_no_o
     glClearDepth(1.0);
 }
 
+// The terrain repeats without end and the objects with it: wherever the eye
+// has flown, building 2 stands on its pad in the copy of the map it is in,
+// seen as from (280, 40.5); building 4 the same from across a map edge.
+TEST_F(depth_merge_test, objects_stand_on_their_pads_in_every_copy_of_the_map)
+{
+    ridge_map(0, 0, 0);  // flat ground
+    struct view { float x, y; int heading; const char *name; };
+    const view views[] = {
+        {280, 40.5f, 1024, "first copy"},
+        {280 + 3 * MAP, 40.5f + 2 * MAP, 1024, "three copies along x, two along y"},
+        {280 - 2 * MAP, 40.5f - MAP, 1024, "copies below zero"},
+        // Looking along -x at building 4 (500, 500) from 54.5 cells beyond
+        // its wall: the eye is in the copy after the one that holds it.
+        {559.5f + 2 * MAP, 500 + MAP, 2048, "building 4 across the edge"},
+    };
+    for (const view &v : views) {
+        place_camera(v.x, v.y, 100, v.heading);
+        const shot over = compose(1, 0);
+        EXPECT_EQ(at(over, 145, 100), FOUNDATION) << v.name;
+        EXPECT_EQ(at(over, 145, 134), WALL_BLACK) << v.name;
+        EXPECT_EQ(at(over, 145, 169), WALL_BLACK) << v.name;
+        EXPECT_LT(depth_at(over, 145, 150), frame_depth[150 * view_width + 145]) << v.name;
+        const uint8_t *sky = frame_rgb + (173 * view_width + 145) * 3;
+        EXPECT_EQ(at(over, 145, 173), (rgb{sky[0], sky[1], sky[2]})) << v.name;  // above its top
+    }
+}
+
 // Each mode renders with its own column renderer, the ray step of column c
 // formed by adding the column delta c times.
 TEST_F(depth_merge_test, each_mode_renders_with_its_own_renderer)
@@ -253,15 +286,15 @@ TEST_F(depth_merge_test, each_mode_renders_with_its_own_renderer)
 // A colour row of 963 bytes: only an unpack alignment of 1 reads it right.
 class odd_width_test : public compose_suite {
 protected:
-    static void SetUpTestSuite() { set_up(321, 200); }
+    static void SetUpTestSuite() { set_up(321, 200, BIG_MAP); }
 };
 
 TEST_F(odd_width_test, both_paths_show_the_frame_byte_for_byte)
 {
     rough_map();
-    // Looking along -x from (100, 400): every scene object and cable span
-    // lies behind the camera.
-    place_camera(100, 400, 150, 2048);
+    // Looking along -x from (1200, 1200) on the big map: the objects stand
+    // at 168..508 in every copy of it, none within 256 cells ahead.
+    place_camera(1200, 1200, 150, 2048);
     for (int overlay : {0, 1}) {
         const shot s = compose(overlay, 0);
         EXPECT_EQ(differences_from_frame(s), 0) << "overlay " << overlay;

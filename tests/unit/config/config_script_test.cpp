@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +82,16 @@ TEST_F(config_folder, accepted_scripts)
         {"ESCALA = 1e300 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.152243f, "a", "b"},
         {"ESCALA = 1e999 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.152243f, "a", "b"},
         {"ESCALA = 0/0 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.152243f, "a", "b"},
+        // Scales that draw no picture at any window width up to 16384:
+        // below 5.6e-7 the fixed step overflows (and the float relief gets
+        // sub-pixel), above 75000 it rounds to zero (only sky). The values
+        // the issue met, then each side of each bound.
+        {"ESCALA = 1e-44 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.152243f, "a", "b"},
+        {"ESCALA = 1e38 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.152243f, "a", "b"},
+        {"ESCALA = 5.5e-7 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.152243f, "a", "b"},
+        {"ESCALA = 5.6e-7 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 5.6e-7f, "a", "b"},
+        {"ESCALA = '75000' TERRENO_ALT = 'a' TERRENO_COR = 'b'", 75000.0f, "a", "b"},
+        {"ESCALA = 75001 TERRENO_ALT = 'a' TERRENO_COR = 'b'", 0.152243f, "a", "b"},
         // Numbers become their text; an integral value its plain digits.
         {"TERRENO_ALT = 7 TERRENO_COR = 12", 0.152243f, "7", "12"},
         {"TERRENO_ALT = 1.5 TERRENO_COR = 'b'", 0.152243f, "1.5", "b"},
@@ -275,7 +286,67 @@ TEST_F(config_folder, wall_clock_backstop)
     EXPECT_EQ(run(script), CONFIG_OK);
     sandbox_set_limits({LONG_MAX, 0.0});
     EXPECT_EQ(run(script), CONFIG_ERR_SCRIPT);
+    // Reading and compiling count too: a script of a few instructions, too
+    // few for the budget's hook ever to run, directly or through dofile.
+    write_script("TERRENO_ALT = 'a' TERRENO_COR = 'b'", "/text.lua");
+    for (const std::string &few : {std::string("TERRENO_ALT = 'a' TERRENO_COR = 'b'"),
+                                   "dofile('" + dir + "/text.lua')"}) {
+        SCOPED_TRACE(few);
+        sandbox_set_limits(usual);
+        EXPECT_EQ(run(few), CONFIG_OK);
+        sandbox_set_limits({LONG_MAX, 0.0});
+        EXPECT_EQ(run(few), CONFIG_ERR_SCRIPT);
+    }
     sandbox_set_limits(usual);
+}
+
+// A file of size bytes that begins with head and ends with tail, the rest a
+// hole: a sparse file costs nothing to make however large it is.
+static void sparse_file(const std::string &path, const std::string &head, off_t size,
+                        const std::string &tail = "")
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, head.data(), head.size()), ssize_t(head.size()));
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    if (!tail.empty()) {
+        ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), size - off_t(tail.size())), ssize_t(tail.size()));
+    }
+    close(fd);
+}
+
+// No file larger than a script can be is read, as the script itself or
+// through dofile or loadfile: a sparse 20 GB file whose long comment never
+// ends once took most of a minute to read and compile. A valid script up to
+// the limit still runs; one byte more and it is refused as a failing one.
+TEST_F(config_folder, files_past_the_size_limit_are_refused)
+{
+    const std::string names = "TERRENO_ALT = 'a' TERRENO_COR = 'b' ";
+    const off_t huge = off_t(20000000000LL);
+    const struct {
+        off_t size;
+        const char *tail;  // closes the comment: a valid script of that size
+        int result;
+    } files[] = {
+        {SCRIPT_FILE_LIMIT, "]]", CONFIG_OK},
+        {SCRIPT_FILE_LIMIT + 1, "]]", CONFIG_ERR_SCRIPT},
+        {huge, "", CONFIG_ERR_SCRIPT},
+    };
+    const std::string text = dir + "/text.lua";
+    for (const auto &f : files) {
+        SCOPED_TRACE(std::to_string(f.size) + " bytes");
+        sparse_file(dir + "/voxel.dat", names + "--[[", f.size, f.tail);
+        height_map_file = "stale";
+        EXPECT_EQ(read_config((dir + "/voxel.dat").c_str()), f.result);
+        EXPECT_EQ(height_map_file, f.result == CONFIG_OK ? "a" : "stale");
+
+        sparse_file(text, "ESCALA = 0.5 --[[", f.size, f.tail);
+        for (const std::string &load : {"dofile('" + text + "')", "assert(loadfile('" + text + "'))()"}) {
+            SCOPED_TRACE(load);
+            EXPECT_EQ(run(names + load), f.result);
+            EXPECT_EQ(height_scale, f.result == CONFIG_OK ? 0.5f : -1.0f);
+        }
+    }
 }
 
 // A chunk as a Lua string literal, every byte escaped.

@@ -177,7 +177,7 @@ TEST(ImgFormat, OnlyRegularFilesAreOpened)
     for (const std::string &path : {fifo, tmp.dir(), std::string("/dev/zero")}) {
         const char *p = path.c_str();
         SCOPED_TRACE(path);
-        EXPECT_EQ(img_open_file(p), nullptr);
+        EXPECT_EQ(open_regular_file(p), nullptr);
         for (const auto &r : readers) {
             SCOPED_TRACE(r.name);
             EXPECT_EQ(r.probe(p, nullptr), r.unopened_probe);

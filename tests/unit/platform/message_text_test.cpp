@@ -1,6 +1,7 @@
 // The text a message box shows: invalid UTF-8 and control bytes visible one
 // by one, valid text untouched, long lines broken to the box's width.
 #include "platform/message_text.h"
+#include "platform/message.h"
 #include <gtest/gtest.h>
 #include <string>
 
@@ -49,6 +50,57 @@ TEST(MessageText, EveryByteVisibleAndLinesWithinTheWidth)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(message_box_text(c.text.c_str()), c.shown);
     }
+}
+
+// The lines "l<first>" to "l<last>", one a line.
+std::string numbered_lines(int first, int last)
+{
+    std::string out;
+    for (int i = first; i <= last; i++)
+        out += (i > first ? "\n" : "") + ("l" + std::to_string(i));
+    return out;
+}
+
+// A file name thousands of characters long once made the box taller than
+// the screen, its OK button out of reach: the box keeps the name's start and
+// end around an ellipsis, and no box has more than MESSAGE_MAX_LINES lines.
+TEST(MessageText, TooLongForTheScreenShortenedInTheMiddle)
+{
+    const std::string ELLIPSIS = "\xe2\x80\xa6";
+    const std::string x60(60, 'x');
+    const std::string name = "A" + std::string(4998, 'x') + "Z.pcx";
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        // 27 + 5003 characters: the first 149 and the last 150 are kept.
+        {"Erro na leitura do arquivo " + name,
+         "Erro na leitura do arquivo\nA" + std::string(59, 'x') + "\n" + x60 + "\nxx" + ELLIPSIS +
+             std::string(57, 'x') + "\n" + x60 + "\n" + std::string(28, 'x') + "Z.pcx"},
+        // A line of MESSAGE_LONGEST_LINE characters is only wrapped.
+        {std::string(300, 'y'), repeat(std::string(60, 'y') + "\n", 4) + std::string(60, 'y')},
+        {std::string(301, 'y'),
+         repeat(std::string(60, 'y') + "\n", 2) + std::string(29, 'y') + ELLIPSIS + std::string(30, 'y') +
+             "\n" + std::string(60, 'y') + "\n" + std::string(60, 'y')},
+        // Twelve lines fit; of more, the first six and the last five stay.
+        {numbered_lines(1, 12), numbered_lines(1, 12)},
+        {numbered_lines(1, 13), numbered_lines(1, 6) + "\n" + ELLIPSIS + "\n" + numbered_lines(9, 13)},
+        {"Erro na leitura do arquivo " + repeat("a\n", 5000) + "fim",
+         "Erro na leitura do arquivo a\n" + repeat("a\n", 5) + ELLIPSIS + "\n" + repeat("a\n", 4) + "fim"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 80));
+        EXPECT_EQ(message_box_text(c.text.c_str()), c.shown);
+    }
+}
+
+// Where no box can be shown (no display in this layer), standard error gets
+// the whole text, however long.
+TEST(MessageText, StandardErrorKeepsTheWholeText)
+{
+    const std::string text = "Erro na leitura do arquivo " + std::string(5000, 'n') + "\nfim";
+    testing::internal::CaptureStderr();
+    show_message(text.c_str(), "Erro");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Erro: " + text + "\n");
 }
 
 } // namespace

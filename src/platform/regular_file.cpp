@@ -1,6 +1,7 @@
-// Opening input files: every reader, libtiff and giflib included, gets its
-// file from here, so a FIFO, a device or a folder never reaches a read.
-#include "imagelib/img_internal.h"
+// Opening input files: every image reader (libtiff and giflib included) and
+// every configuration script gets its file from here, so a FIFO, a device or
+// a folder never reaches a read.
+#include "platform/regular_file.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +9,7 @@
 // O_NONBLOCK so that opening a FIFO returns at once instead of waiting for a
 // writer; what was opened is then checked before anything is read from it,
 // and a regular file gets its ordinary blocking reads back.
-int img_open_fd(const char *path)
+int open_regular_fd(const char *path)
 {
     if (!path)
         return -1;
@@ -25,9 +26,9 @@ int img_open_fd(const char *path)
     return fd;
 }
 
-FILE *img_open_file(const char *path)
+FILE *open_regular_file(const char *path)
 {
-    int fd = img_open_fd(path);
+    int fd = open_regular_fd(path);
     if (fd < 0)
         return nullptr;
     FILE *file = fdopen(fd, "rb");
@@ -36,7 +37,7 @@ FILE *img_open_file(const char *path)
     return file;
 }
 
-long img_file_size(FILE *file)
+long opened_file_size(FILE *file)
 {
     struct stat st;
     if (!file || fstat(fileno(file), &st) != 0 || st.st_size < 0)
