@@ -204,7 +204,10 @@ def print_flights(cases, order, flight_steps):
 def plot(per_label, path, mode, detail):
     """Time per frame against view size, float and fixed side by side, fast
     and oracle per target."""
-    import matplotlib
+    try:
+        import matplotlib
+    except ImportError:
+        sys.exit(f"ratios.py: the plot needs matplotlib (Debian: python3-matplotlib) for {sys.executable}")
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
 
