@@ -33,6 +33,7 @@ import re
 import sys
 
 UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+UNLABELLED = "default"
 FLIGHT = re.compile(r"^(?P<build>[^/]+)/flight/(?P<scene>[^/]+)/(?P<size>\d+x\d+)/(?P<case>.+)$")
 STILL = re.compile(r"^(?P<build>float|fixed)/(?P<scene>[^/]+)/(?P<w>\d+)x(?P<h>\d+)/d(?P<detail>\d+)/"
                    r"(?P<mode>[a-z_]+)/(?P<side>oracle|fast)$")
@@ -45,7 +46,7 @@ def read_reports(arguments):
         with open(path) as f:
             report = json.load(f)
         if label is None:
-            label = report.get("context", {}).get("target") or "default"
+            label = report.get("context", {}).get("target") or UNLABELLED
         reports.append((label, report))
     return reports
 
@@ -157,11 +158,11 @@ def print_flights(cases, order, flight_steps):
         return
     print("\nflight from the start position, fast renderer against the oracle, per frame;"
           " last column fast / memory-bound frame")
-    print(f"{'case':<46} {'oracle':>12} {'fast':>12} {'ratio':>8} {'ns/step':>10} {'ns/step':>10}"
+    print(f"{'case':<50} {'oracle':>12} {'fast':>12} {'ratio':>8} {'ns/step':>10} {'ns/step':>10}"
           f" {'/memory':>8}")
     for build, scene, size, case, a, b, name in pairs:
         stem = name[: -len("/oracle")]
-        line = f"{stem:<46} {a:9.3f} ms {b:9.3f} ms {b / a:8.3f}"
+        line = f"{stem:<50} {a:9.3f} ms {b:9.3f} ms {b / a:8.3f}"
         steps = flight_steps.get(name, 0)
         line += f" {a * 1e6 / steps:10.3f} {b * 1e6 / steps:10.3f}" if steps else f" {'':>10} {'':>10}"
         floor = cases.get(f"{build}/flight/{size}/memory_bound")
@@ -170,7 +171,7 @@ def print_flights(cases, order, flight_steps):
         print(line)
     for name in order:
         if name.endswith("/memory_bound"):
-            print(f"{name:<46} {cases[name][0]:9.3f} ms (pre-fill and one store of every output byte)")
+            print(f"{name:<50} {cases[name][0]:9.3f} ms (pre-fill and one store of every output byte)")
 
     by_scene = {(build, size, case, scene): (a, b) for build, scene, size, case, a, b, _ in pairs}
     scenes = []
@@ -182,7 +183,7 @@ def print_flights(cases, order, flight_steps):
     others = [s for s in scenes if s != "demo"]
     print("\nflights of the demo map and the larger maps: fast / oracle on each, and the fast"
           " frame's time on the larger map against the demo map's")
-    header = f"{'case':<32} {'demo':>8}"
+    header = f"{'case':<36} {'demo':>8}"
     for s in others:
         header += f" {s:>10} {'fast ' + s + '/demo':>20}"
     print(header)
@@ -194,7 +195,7 @@ def print_flights(cases, order, flight_steps):
         demo = by_scene.get((build, size, case, "demo"))
         if not demo:
             continue
-        line = f"{build + '/' + size + '/' + case:<32} {demo[1] / demo[0]:8.3f}"
+        line = f"{build + '/' + size + '/' + case:<36} {demo[1] / demo[0]:8.3f}"
         for s in others:
             other = by_scene.get((build, size, case, s))
             line += f" {other[1] / other[0]:10.3f} {other[1] / demo[1]:20.3f}" if other else f" {'-':>10} {'-':>20}"
@@ -210,6 +211,7 @@ def plot(per_label, path, mode, detail):
         sys.exit(f"ratios.py: the plot needs matplotlib (Debian: python3-matplotlib) for {sys.executable}")
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
+    import matplotlib.ticker
 
     builds = ["float", "fixed"]
     fig, axes = plt.subplots(1, 2, figsize=(10, 4.2), sharey=True)
@@ -233,7 +235,8 @@ def plot(per_label, path, mode, detail):
                     continue
                 points.sort()
                 ax.plot([p for p, _ in points], [t for _, t in points], style, marker="o",
-                        color=colours[k % len(colours)], label=f"{side}, {label}")
+                        color=colours[k % len(colours)],
+                        label=side if label == UNLABELLED else f"{side}, {label}")
                 drawn = True
         title = f"{build}, {mode}" + (f", density {detail}" if build == "float" else "")
         ax.set_title(title)
@@ -249,6 +252,7 @@ def plot(per_label, path, mode, detail):
         ax.set_xticks(ticks)
         ax.set_xticklabels([sizes_seen[t] for t in ticks], rotation=30)
         ax.minorticks_off()
+        ax.yaxis.set_major_formatter(matplotlib.ticker.FuncFormatter(lambda v, _: f"{v:g}"))
     axes[0].set_ylabel("ms per frame (fastest run)")
     fig.suptitle("time per frame of the still views on the demo map, fast renderer and oracle")
     fig.tight_layout()
@@ -303,7 +307,7 @@ def main():
     for label in labels:
         mine = [r for r in reports if r[0] == label]
         per_label[label] = load(mine)
-        if len(labels) > 1 or label != "default":
+        if len(labels) > 1 or label != UNLABELLED:
             print(f"\n==== target {label}")
         cases, order, flight_steps = per_label[label]
         print_stills(cases, order)
