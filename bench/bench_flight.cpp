@@ -1,6 +1,7 @@
-// Flights over the demo scene at 1920 x 1080: the camera leaves the start
-// position and crosses the map, timed per frame; beside them the floor a
-// frame of that size cannot go below, the pre-fill and one store per byte.
+// Flights at 1920 x 1080 over the demo scene and (float) over the 4096 x 4096
+// map: the camera leaves the start position and crosses 512 cells, timed per
+// frame; beside them the memory-bound frame of that size, the pre-fill and
+// one store per byte.
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +20,7 @@ namespace {
 constexpr int FLIGHT_WIDTH = 1920, FLIGHT_HEIGHT = 1080;
 
 struct flight_case {
+    bench_scene scene;
     int detail;
     renderer_mode mode;
     bool oracle;
@@ -43,7 +45,7 @@ void fly_frame(const flight_case &fc)
 // The oracle counts the flight's steps as it goes (one add per column).
 void run_flight(benchmark::State &state, flight_case fc)
 {
-    use_scene(SCENE_DEMO);
+    use_scene(fc.scene);
     set_view(FLIGHT_WIDTH, FLIGHT_HEIGHT, fc.detail);
     start_flight();
     uint64_t steps = 0;
@@ -84,28 +86,38 @@ void run_memory_bound(benchmark::State &state)
     state.counters["frames"] = 1;
 }
 
-std::string prefix()
+std::string size_name()
 {
-    return std::string(VIEW_IS_FIXED ? "fixed/" : "float/") + "flight/" +
-           std::to_string(FLIGHT_WIDTH) + "x" + std::to_string(FLIGHT_HEIGHT) + "/";
+    return std::to_string(FLIGHT_WIDTH) + "x" + std::to_string(FLIGHT_HEIGHT) + "/";
 }
 
-// Three runs of the whole flight per case are enough to find a quiet one: a
+// build/flight/scene/size/: bench/ratios.py reads the flights by these parts.
+std::string prefix(bench_scene scene)
+{
+    return std::string(VIEW_IS_FIXED ? "fixed/" : "float/") + "flight/" + scene_name(scene) +
+           "/" + size_name();
+}
+
+// Six runs of the whole flight per case are enough to find a quiet one: a
 // run is FLIGHT_FRAMES frames, not the still cases' short spans.
 void register_flights()
 {
-    for (int d = 0; d < BENCH_DETAIL_COUNT; d++)
-        for (const renderer_mode &mode : MODES)
-            for (bool oracle : {true, false}) {
-                const flight_case fc{BENCH_DETAILS[d], mode, oracle};
-                const std::string name = prefix() + "d" + std::to_string(fc.detail) + "/" +
-                                         mode.name + "/" + (oracle ? "oracle" : "fast");
-                benchmark::RegisterBenchmark(name.c_str(), run_flight, fc)
-                    ->Unit(benchmark::kMillisecond)
-                    ->Iterations(FLIGHT_FRAMES)
-                    ->Repetitions(6);
-            }
-    benchmark::RegisterBenchmark((prefix() + "memory_bound").c_str(), run_memory_bound)
+    for (int s = 0; s < FLIGHT_SCENE_COUNT; s++)
+        for (int d = 0; d < BENCH_DETAIL_COUNT; d++)
+            for (const renderer_mode &mode : MODES)
+                for (bool oracle : {true, false}) {
+                    const flight_case fc{FLIGHT_SCENES[s], BENCH_DETAILS[d], mode, oracle};
+                    const std::string name = prefix(fc.scene) + "d" + std::to_string(fc.detail) +
+                                             "/" + mode.name + "/" + (oracle ? "oracle" : "fast");
+                    benchmark::RegisterBenchmark(name.c_str(), run_flight, fc)
+                        ->Unit(benchmark::kMillisecond)
+                        ->Iterations(FLIGHT_FRAMES)
+                        ->Repetitions(6);
+                }
+    // The floor depends on the frame's size alone, not on the map.
+    const std::string build = VIEW_IS_FIXED ? "fixed/" : "float/";
+    benchmark::RegisterBenchmark((build + "flight/" + size_name() + "memory_bound").c_str(),
+                                 run_memory_bound)
         ->Unit(benchmark::kMillisecond);
 }
 

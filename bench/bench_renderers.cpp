@@ -90,9 +90,10 @@ void register_cases()
                     }
 }
 
-// Peak resident size against the budget: twice the four frame images plus
-// the maps, at the largest size (the last cases run there). Printed when
-// the program ends, after the benchmarks' own report.
+// Peak resident size against the budget: twice the four frame images at the
+// largest size plus the maps of every scene the run loaded (the large map's
+// 32 MiB among them when its flight ran). Printed when the program ends,
+// after the benchmarks' own report.
 struct memory_report {
     ~memory_report()
     {
@@ -100,7 +101,7 @@ struct memory_report {
         getrusage(RUSAGE_SELF, &usage);
         const double pixels = 1920.0 * 1080.0;
         const double images = pixels * (3 + 3 + 4 + 4);
-        const double maps = VIEW_IS_FIXED ? 512.0 * 512 * 5 : 512.0 * 512 * 2;
+        const double maps = scene_map_bytes();
         std::printf("\npeak resident %.1f MiB; budget at 1920 x 1080: 2 x %.1f MiB of frame"
                     " images + %.1f MiB of maps = %.1f MiB\n",
                     usage.ru_maxrss / 1024.0, images / 1048576, maps / 1048576,

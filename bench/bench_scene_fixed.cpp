@@ -5,6 +5,8 @@
 
 const bench_scene BENCH_SCENES[] = {SCENE_DEMO};
 const int BENCH_SCENE_COUNT = 1;
+const bench_scene FLIGHT_SCENES[] = {SCENE_DEMO};
+const int FLIGHT_SCENE_COUNT = 1;
 const int BENCH_DETAILS[] = {1};
 const int BENCH_DETAIL_COUNT = 1;
 
@@ -18,6 +20,9 @@ void use_scene(bench_scene)
         load_demo_scene();
     loaded = true;
 }
+
+// The fixed storage: 16.16 heights and colour indices.
+double scene_map_bytes() { return 512.0 * 512 * (4 + 1); }
 
 void set_view(int width, int height, int)
 {

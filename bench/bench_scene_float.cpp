@@ -1,25 +1,70 @@
-// Scenes of the float program: the demo scene and a 500 x 300 synthetic map,
-// whose wrap cannot be a mask; densities 1 and 9.
+// Scenes of the float program: the demo scene, a 500 x 300 synthetic map,
+// whose wrap cannot be a mask, and the demo map laid out over 4096 x 4096
+// cells; densities 1 and 9.
 #include "bench_scene.h"
 #include "bench_scene_common.h"
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 const bench_scene BENCH_SCENES[] = {SCENE_DEMO, SCENE_ODD};
 const int BENCH_SCENE_COUNT = 2;
+const bench_scene FLIGHT_SCENES[] = {SCENE_DEMO, SCENE_LARGE};
+const int FLIGHT_SCENE_COUNT = 2;
 const int BENCH_DETAILS[] = {1, 9};
 const int BENCH_DETAIL_COUNT = 2;
 
-static int loaded = -1;
+const char *scene_name(bench_scene scene)
+{
+    return scene == SCENE_DEMO ? "demo" : scene == SCENE_ODD ? "odd500x300" : "large4096";
+}
 
-const char *scene_name(bench_scene scene) { return scene == SCENE_DEMO ? "demo" : "odd500x300"; }
+// Each scene is made once and kept: the cases of all scenes run interleaved
+// at random, and a switch must not reload 32 MiB of maps.
+namespace {
+struct stored_scene {
+    bool made = false;
+    int width = 0, height = 0;
+    uint8_t *heights = nullptr, *colours = nullptr;
+    uint8_t red[256], green[256], blue[256];
+    float scale = 0;
+};
+stored_scene stored[3];
+int loaded = -1;
+
+// The maps of the loaded scene belong to its store from here on.
+void keep_loaded(bench_scene scene)
+{
+    stored_scene &s = stored[scene];
+    s.width = map_width;
+    s.height = map_height;
+    s.heights = height_map;
+    s.colours = color_map;
+    std::memcpy(s.red, palette_r, 256);
+    std::memcpy(s.green, palette_g, 256);
+    std::memcpy(s.blue, palette_b, 256);
+    s.scale = height_scale;
+    s.made = true;
+}
+
+void show(bench_scene scene)
+{
+    const stored_scene &s = stored[scene];
+    map_width = s.width;
+    map_height = s.height;
+    height_map = s.heights;
+    color_map = s.colours;
+    std::memcpy(palette_r, s.red, 256);
+    std::memcpy(palette_g, s.green, 256);
+    std::memcpy(palette_b, s.blue, 256);
+    height_scale = s.scale;
+    loaded = int(scene);
+}
 
 // Hills of a few wavelengths and a little grain; the colours follow height.
-static void make_odd_scene()
+void make_odd_scene()
 {
     const int w = 500, h = 300;
-    delete[] height_map;
-    delete[] color_map;
     map_width = w;
     map_height = h;
     height_map = new uint8_t[w * h];
@@ -41,15 +86,60 @@ static void make_odd_scene()
     height_scale = DEFAULT_HEIGHT_SCALE;
 }
 
+// The size voxel-import writes by default: 16 MiB of heights and 16 of
+// colours, far beyond the caches, where the demo's 512 KiB fit in them.
+constexpr int LARGE_SIZE = 4096;
+
+// The demo map repeated 8 x 8 times. The map wraps, so every frame, and every
+// ray step, is the demo flight's own: what the large map costs beyond the
+// demo map is the memory the rays reach across, and nothing else.
+void make_large_scene()
+{
+    use_scene(SCENE_DEMO);
+    const stored_scene &demo = stored[SCENE_DEMO];
+    const size_t cells = size_t(LARGE_SIZE) * LARGE_SIZE;
+    uint8_t *heights = new uint8_t[cells];
+    uint8_t *colours = new uint8_t[cells];
+    for (int y = 0; y < LARGE_SIZE; y++)
+        for (int x = 0; x < LARGE_SIZE; x += demo.width) {
+            const size_t from = size_t(y % demo.height) * demo.width;
+            const size_t to = size_t(y) * LARGE_SIZE + size_t(x);
+            std::memcpy(heights + to, demo.heights + from, size_t(demo.width));
+            std::memcpy(colours + to, demo.colours + from, size_t(demo.width));
+        }
+    map_width = LARGE_SIZE;
+    map_height = LARGE_SIZE;
+    height_map = heights;
+    color_map = colours;
+}
+}  // namespace
+
 void use_scene(bench_scene scene)
 {
     if (loaded == int(scene))
         return;
-    if (scene == SCENE_DEMO)
-        load_demo_scene();
-    else
-        make_odd_scene();
-    loaded = int(scene);
+    if (!stored[scene].made) {
+        // The loader frees the maps it finds: those are a store's now.
+        height_map = nullptr;
+        color_map = nullptr;
+        if (scene == SCENE_DEMO)
+            load_demo_scene();
+        else if (scene == SCENE_ODD)
+            make_odd_scene();
+        else
+            make_large_scene();
+        keep_loaded(scene);
+    }
+    show(scene);
+}
+
+double scene_map_bytes()
+{
+    double bytes = 0;
+    for (const stored_scene &s : stored)
+        if (s.made)
+            bytes += 2.0 * s.width * s.height;
+    return bytes;
 }
 
 // As the first size event leaves it (view_init without the map load), then

@@ -1,5 +1,12 @@
 #!/usr/bin/env python3
-"""Ratio tables of the benchmark programs' JSON reports.
+"""Ratio tables and a plot of the benchmark programs' JSON reports.
+
+    bench/ratios.py [--plot IMAGE] [--mode MODE] [--detail N] [--label TARGET] REPORT... [--label TARGET REPORT...]
+
+Each report is labelled with the target it ran: the label given by the last
+--label before it on the command line, else its context's "target" key, else
+"default". Reports of one label are read together (bench_float, bench_fixed
+and bench_gl of one run); a label's tables are printed apart from another's.
 
 Renderer cases come in pairs named alike but for their last part, oracle and
 fast. Times are per frame (the 'frames' counter); ns/step divides by the
@@ -9,28 +16,46 @@ shared machine the slow ones measure the neighbours. The whole-frame cases
 time the uploads alone and the frame in turn within one run (OpenGL works on
 threads of its own) and report both as counters, per frame in ms.
 
-Flight cases ('/flight/' in the name) are one frame per iteration; the
+Flight cases (build/flight/scene/size/...) are one frame per iteration; the
 oracle's run counts the flight's steps per frame ('flight_steps'), which the
 fast side takes too, and each flight row is also set against the memory-bound
 case of its build and size (the pre-fill and one store of every output byte).
+The flights of the demo map and of the 4096 x 4096 map are then set side by
+side.
+
+--plot writes time per frame against view size of the still views (one
+renderer mode and density, on the demo map) for float and fixed, fast and
+oracle, one line per target; the image format follows the file's extension.
 """
+import argparse
 import json
 import re
 import sys
 
-PAIRS = [
-    ("oracle", "fast", "fast renderer against the oracle, per frame"),
-]
 UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+UNLABELLED = "default"
+FLIGHT = re.compile(r"^(?P<build>[^/]+)/flight/(?P<scene>[^/]+)/(?P<size>\d+x\d+)/(?P<case>.+)$")
+STILL = re.compile(r"^(?P<build>float|fixed)/(?P<scene>[^/]+)/(?P<w>\d+)x(?P<h>\d+)/d(?P<detail>\d+)/"
+                   r"(?P<mode>[a-z_]+)/(?P<side>oracle|fast)$")
 
 
-def runs(paths):
+def read_reports(arguments):
+    """(label, report) per file, in the order given."""
+    reports = []
+    for label, path in arguments:
+        with open(path) as f:
+            report = json.load(f)
+        if label is None:
+            label = report.get("context", {}).get("target") or UNLABELLED
+        reports.append((label, report))
+    return reports
+
+
+def runs(reports):
     """Every single run of the reports, with its name less '/real_time' (and
     less the '/iterations:N', '/repeats:N' that fixed counts add) and whether
     it asked for wall time."""
-    for number, path in enumerate(paths):
-        with open(path) as f:
-            report = json.load(f)
+    for number, (_, report) in enumerate(reports):
         for b in report.get("benchmarks", []):
             if b.get("run_type", "iteration") != "iteration":
                 continue
@@ -40,16 +65,12 @@ def runs(paths):
             yield (name[: -len("/real_time")] if real else name), real, b
 
 
-# Steps per frame of each flight, counted by the oracle's runs.
-flight_steps = {}
-
-
-def load(paths):
-    """Per case its fastest run, and the cases in the order they were
-    registered (runs interleaved at random come in any order)."""
-    cases, rank = {}, {}
-    flight_steps.clear()
-    for name, real, b in runs(paths):
+def load(reports):
+    """Per case its fastest run (ms per frame, ns per step), the flights'
+    steps per frame, and the cases in the order they were registered (runs
+    interleaved at random come in any order)."""
+    cases, rank, flight_steps = {}, {}, {}
+    for name, real, b in runs(reports):
         if "uploads_ms" in b:
             continue
         ms = (b["real_time"] if real else b["cpu_time"]) * UNIT_MS[b.get("time_unit", "ns")]
@@ -61,7 +82,7 @@ def load(paths):
         if name not in cases or timing[0] < cases[name][0]:
             cases[name] = timing
         rank.setdefault(name, (b["report_number"], b.get("family_index", len(rank)), len(rank)))
-    return cases, sorted(rank, key=rank.get)
+    return cases, sorted(rank, key=rank.get), flight_steps
 
 
 # Cases that time both sides in turn report them as counters of one run.
@@ -71,10 +92,10 @@ IN_TURN = [
 ]
 
 
-def load_in_turn(paths):
+def print_in_turn(reports):
     """Per case, the run whose two sides together took least."""
     cases, order = {}, []
-    for name, _, b in runs(paths):
+    for name, _, b in runs(reports):
         if "uploads_ms" not in b:
             continue
         for key, _ in IN_TURN:
@@ -84,11 +105,6 @@ def load_in_turn(paths):
                     cases[name] = (key, pair)
         if name not in order:
             order.append(name)
-    return cases, order
-
-
-def print_in_turn(paths):
-    cases, order = load_in_turn(paths)
     for key, title in IN_TURN:
         rows = []
         for name in order:
@@ -104,52 +120,201 @@ def print_in_turn(paths):
             print("\n".join(rows))
 
 
-def print_flights(cases, order):
-    """Per flight: oracle, fast, their ratio, both per step, and fast against
-    the memory-bound frame of the same build and size."""
+def print_stills(cases, order):
     rows = []
     for name in order:
         stem, _, last = name.rpartition("/")
-        if "/flight/" not in name or last != "oracle" or stem + "/fast" not in cases:
+        if last != "oracle" or stem + "/fast" not in cases or FLIGHT.match(name):
             continue
-        a, b = cases[name][0], cases[stem + "/fast"][0]
+        (a, a_step), (b, b_step) = cases[name], cases[stem + "/fast"]
         line = f"{stem:<46} {a:9.3f} ms {b:9.3f} ms {b / a:8.3f}"
-        steps = flight_steps.get(name, 0)
-        line += f" {a * 1e6 / steps:10.3f} {b * 1e6 / steps:10.3f}" if steps else f" {'':>10} {'':>10}"
-        floor = cases.get("/".join(stem.split("/")[:3]) + "/memory_bound")
-        if floor:
-            line += f" {b / floor[0]:8.2f}"
+        if a_step:
+            line += f" {a_step:10.3f} {b_step:10.3f}"
         rows.append(line)
     if rows:
-        print("\nflight from the start position, fast renderer against the oracle, per frame;"
-              " last column fast / memory-bound frame")
-        print(f"{'case':<46} {'oracle':>12} {'fast':>12} {'ratio':>8} {'ns/step':>10} {'ns/step':>10}"
-              f" {'/memory':>8}")
+        print("\nstill views, fast renderer against the oracle, per frame")
+        print(f"{'case':<46} {'oracle':>12} {'fast':>12} {'ratio':>8} {'ns/step':>10} {'ns/step':>10}")
         print("\n".join(rows))
-        for name in order:
-            if name.endswith("/memory_bound"):
-                print(f"{name:<46} {cases[name][0]:9.3f} ms (pre-fill and one store of every output byte)")
+
+
+def flight_pairs(cases, order):
+    """(build, scene, size, case, oracle ms, fast ms, oracle name) per flight."""
+    for name in order:
+        m = FLIGHT.match(name)
+        if not m or not name.endswith("/oracle"):
+            continue
+        fast = name[: -len("oracle")] + "fast"
+        if fast in cases:
+            yield (m["build"], m["scene"], m["size"], m["case"][: -len("/oracle")],
+                   cases[name][0], cases[fast][0], name)
+
+
+def print_flights(cases, order, flight_steps):
+    """Per flight: oracle, fast, their ratio, both per step, and fast against
+    the memory-bound frame of the same build and size; then the maps side by
+    side."""
+    pairs = list(flight_pairs(cases, order))
+    if not pairs:
+        return
+    print("\nflight from the start position, fast renderer against the oracle, per frame;"
+          " last column fast / memory-bound frame")
+    print(f"{'case':<50} {'oracle':>12} {'fast':>12} {'ratio':>8} {'ns/step':>10} {'ns/step':>10}"
+          f" {'/memory':>8}")
+    for build, scene, size, case, a, b, name in pairs:
+        stem = name[: -len("/oracle")]
+        line = f"{stem:<50} {a:9.3f} ms {b:9.3f} ms {b / a:8.3f}"
+        steps = flight_steps.get(name, 0)
+        line += f" {a * 1e6 / steps:10.3f} {b * 1e6 / steps:10.3f}" if steps else f" {'':>10} {'':>10}"
+        floor = cases.get(f"{build}/flight/{size}/memory_bound")
+        if floor:
+            line += f" {b / floor[0]:8.2f}"
+        print(line)
+    for name in order:
+        if name.endswith("/memory_bound"):
+            print(f"{name:<50} {cases[name][0]:9.3f} ms (pre-fill and one store of every output byte)")
+
+    by_scene = {(build, size, case, scene): (a, b) for build, scene, size, case, a, b, _ in pairs}
+    scenes = []
+    for _, scene, _, _, _, _, _ in pairs:
+        if scene not in scenes:
+            scenes.append(scene)
+    if "demo" not in scenes or len(scenes) < 2:
+        return
+    others = [s for s in scenes if s != "demo"]
+    print("\nflights of the demo map and the larger maps: fast / oracle on each, and the fast"
+          " frame's time on the larger map against the demo map's")
+    header = f"{'case':<36} {'demo':>8}"
+    for s in others:
+        header += f" {s:>10} {'fast ' + s + '/demo':>20}"
+    print(header)
+    seen = []
+    for build, _, size, case, _, _, _ in pairs:
+        if (build, size, case) in seen:
+            continue
+        seen.append((build, size, case))
+        demo = by_scene.get((build, size, case, "demo"))
+        if not demo:
+            continue
+        line = f"{build + '/' + size + '/' + case:<36} {demo[1] / demo[0]:8.3f}"
+        for s in others:
+            other = by_scene.get((build, size, case, s))
+            line += f" {other[1] / other[0]:10.3f} {other[1] / demo[1]:20.3f}" if other else f" {'-':>10} {'-':>20}"
+        print(line)
+
+
+def plot(per_label, path, mode, detail):
+    """Time per frame against view size, float and fixed side by side, fast
+    and oracle per target."""
+    try:
+        import matplotlib
+    except ImportError:
+        sys.exit(f"ratios.py: the plot needs matplotlib (Debian: python3-matplotlib) for {sys.executable}")
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    import matplotlib.ticker
+
+    builds = ["float", "fixed"]
+    fig, axes = plt.subplots(1, 2, figsize=(10, 4.2), sharey=True)
+    colours = plt.rcParams["axes.prop_cycle"].by_key()["color"]
+    sizes_seen = {}
+    drawn = False
+    for ax, build in zip(axes, builds):
+        for k, (label, (cases, _, _)) in enumerate(per_label.items()):
+            for side, style in (("oracle", "--"), ("fast", "-")):
+                points = []
+                for name, (ms, _) in cases.items():
+                    m = STILL.match(name)
+                    # The fixed program has one density: its cases say d1.
+                    want_detail = 1 if build == "fixed" else detail
+                    if (m and m["build"] == build and m["scene"] == "demo" and m["mode"] == mode
+                            and m["side"] == side and int(m["detail"]) == want_detail):
+                        w, h = int(m["w"]), int(m["h"])
+                        points.append((w * h, ms))
+                        sizes_seen[w * h] = f"{w}x{h}"
+                if not points:
+                    continue
+                points.sort()
+                ax.plot([p for p, _ in points], [t for _, t in points], style, marker="o",
+                        color=colours[k % len(colours)],
+                        label=side if label == UNLABELLED else f"{side}, {label}")
+                drawn = True
+        title = f"{build}, {mode}" + (f", density {detail}" if build == "float" else "")
+        ax.set_title(title)
+        ax.set_xscale("log")
+        ax.set_yscale("log")
+        ax.set_xlabel("view size")
+        ax.grid(True, which="both", alpha=0.3)
+        ax.legend(fontsize="small")
+    if not drawn:
+        sys.exit(f"ratios.py: no still views of mode {mode} on the demo map to plot")
+    ticks = sorted(sizes_seen)
+    for ax in axes:
+        ax.set_xticks(ticks)
+        ax.set_xticklabels([sizes_seen[t] for t in ticks], rotation=30)
+        ax.minorticks_off()
+        ax.yaxis.set_major_formatter(matplotlib.ticker.FuncFormatter(lambda v, _: f"{v:g}"))
+    axes[0].set_ylabel("ms per frame (fastest run)")
+    fig.suptitle("time per frame of the still views on the demo map, fast renderer and oracle")
+    fig.tight_layout()
+    # No time stamp in the file: the same reports give the same bytes.
+    fig.savefig(path, dpi=100, metadata={"Software": None} if path.endswith(".png") else {"Date": None})
+    print(f"\nwrote {path}")
+
+
+def parse_arguments(argv):
+    """Options, and the reports each with the label named before it."""
+    parser = argparse.ArgumentParser(prog="ratios.py", description=__doc__.split("\n\n")[0])
+    parser.add_argument("--plot", metavar="IMAGE", help="write the plot of time per frame against view size")
+    parser.add_argument("--mode", default="depth", choices=["plain", "depth", "bilinear", "bilinear_depth"],
+                        help="renderer mode of the plot (default depth, the viewer's start)")
+    parser.add_argument("--detail", type=int, default=1, help="float density of the plot (default 1)")
+    reports, label, rest = [], None, []
+    i = 0
+    while i < len(argv):
+        if argv[i] == "--label":
+            if i + 1 >= len(argv):
+                parser.error("--label needs a target name")
+            label = argv[i + 1]
+            i += 2
+            continue
+        if argv[i].startswith("--label="):
+            label = argv[i][len("--label="):]
+        elif argv[i].startswith("-"):
+            rest.append(argv[i])
+            if argv[i] in ("--plot", "--mode", "--detail") and i + 1 < len(argv):
+                rest.append(argv[i + 1])
+                i += 1
+        else:
+            reports.append((label, argv[i]))
+        i += 1
+    options = parser.parse_args(rest)
+    if not reports:
+        parser.error("no benchmark report given")
+    return options, reports
 
 
 def main():
-    cases, order = load(sys.argv[1:])
-    for base, compared, title in PAIRS:
-        rows = []
-        for name in order:
-            stem, _, last = name.rpartition("/")
-            if last != base or stem + "/" + compared not in cases or "/flight/" in name:
-                continue
-            (a, a_step), (b, b_step) = cases[name], cases[stem + "/" + compared]
-            line = f"{stem:<46} {a:9.3f} ms {b:9.3f} ms {b / a:8.3f}"
-            if a_step:
-                line += f" {a_step:10.3f} {b_step:10.3f}"
-            rows.append(line)
-        if rows:
-            print(f"\n{title}")
-            print(f"{'case':<46} {base:>12} {compared:>12} {'ratio':>8} {'ns/step':>10} {'ns/step':>10}")
-            print("\n".join(rows))
-    print_flights(cases, order)
-    print_in_turn(sys.argv[1:])
+    options, arguments = parse_arguments(sys.argv[1:])
+    try:
+        reports = read_reports(arguments)
+    except (OSError, ValueError) as error:
+        sys.exit(f"ratios.py: {error}")
+    labels = []
+    for label, _ in reports:
+        if label not in labels:
+            labels.append(label)
+    per_label = {}
+    for label in labels:
+        mine = [r for r in reports if r[0] == label]
+        per_label[label] = load(mine)
+        if len(labels) > 1 or label != UNLABELLED:
+            print(f"\n==== target {label}")
+        cases, order, flight_steps = per_label[label]
+        print_stills(cases, order)
+        print_flights(cases, order, flight_steps)
+        print_in_turn(mine)
+    if options.plot:
+        plot(per_label, options.plot, options.mode, options.detail)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""bench/ratios.py on small made-up reports: the fastest run of a case
+counts, flights of the two maps side by side, reports labelled by their
+context's target or the command line, and the plot of time per frame."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+RATIOS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench", "ratios.py")
+
+
+def run_case(name, ms, **counters):
+    case = {"name": name, "run_type": "iteration", "family_index": 0, "real_time": ms,
+            "cpu_time": ms, "time_unit": "ms", "frames": 1}
+    case.update(counters)
+    return case
+
+
+def flight(build, scene, case, side, ms, **counters):
+    return run_case(f"{build}/flight/{scene}/1920x1080/{case}/{side}/iterations:256/repeats:6", ms,
+                    **counters)
+
+
+def still(build, size, mode, side, ms):
+    return run_case(f"{build}/demo/{size}/d1/{mode}/{side}", ms, frames=9)
+
+
+class RatiosTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def report(self, name, benchmarks, target=None):
+        context = {"num_cpus": 1}
+        if target:
+            context["target"] = target
+        path = os.path.join(self.dir.name, name)
+        with open(path, "w") as f:
+            json.dump({"context": context, "benchmarks": benchmarks}, f)
+        return path
+
+    def ratios(self, *args):
+        done = subprocess.run([sys.executable, RATIOS, *args], capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return done.stdout
+
+    def row(self, out, start):
+        rows = [line.split() for line in out.splitlines() if line.startswith(start + " ")]
+        self.assertEqual(len(rows), 1, f"rows starting {start!r} in\n{out}")
+        return rows[0]
+
+    def test_flights_of_both_maps_side_by_side_from_the_fastest_runs(self):
+        path = self.report("float.json", [
+            flight("float", "demo", "d1/plain", "oracle", 10.0, flight_steps=1000),
+            flight("float", "demo", "d1/plain", "oracle", 14.0, flight_steps=1000),
+            flight("float", "demo", "d1/plain", "fast", 2.5),
+            flight("float", "demo", "d1/plain", "fast", 2.0),
+            flight("float", "large4096", "d1/plain", "oracle", 12.0, flight_steps=1000),
+            flight("float", "large4096", "d1/plain", "fast", 3.0),
+            run_case("float/flight/1920x1080/memory_bound", 1.0),
+        ])
+        out = self.ratios(path)
+        # oracle, fast, ratio, ns/step of both, fast / memory-bound
+        demo = self.row(out, "float/flight/demo/1920x1080/d1/plain")
+        self.assertEqual(demo[1:], ["10.000", "ms", "2.000", "ms", "0.200", "10000.000", "2000.000", "2.00"])
+        large = self.row(out, "float/flight/large4096/1920x1080/d1/plain")
+        self.assertEqual(large[5], "0.250")
+        self.assertEqual(large[-1], "3.00")
+        # demo ratio, large ratio, fast large / fast demo
+        both = self.row(out, "float/1920x1080/d1/plain")
+        self.assertEqual(both[1:], ["0.200", "0.250", "1.500"])
+
+    def test_a_map_without_its_demo_flight_has_no_side_by_side_row(self):
+        path = self.report("float.json", [
+            flight("float", "large4096", "d1/plain", "oracle", 12.0),
+            flight("float", "large4096", "d1/plain", "fast", 3.0),
+        ])
+        out = self.ratios(path)
+        self.assertIn("float/flight/large4096/1920x1080/d1/plain", out)
+        self.assertNotIn("larger maps", out)
+
+    def test_reports_are_read_per_target_label(self):
+        cases = [still("float", "320x200", "depth", "oracle", 9.0),
+                 still("float", "320x200", "depth", "fast", 1.8)]
+        slower = [still("float", "320x200", "depth", "oracle", 9.0),
+                  still("float", "320x200", "depth", "fast", 4.5)]
+        avx2 = self.report("avx2.json", cases, target="AVX2")
+        other = self.report("other.json", slower, target="AVX2")
+        out = self.ratios(avx2, "--label", "SSE4", other)
+        sections = out.split("==== target ")[1:]
+        self.assertEqual([s.splitlines()[0] for s in sections], ["AVX2", "SSE4"])
+        # Each target's own pair: 0.2 and 0.5, never one run against the other.
+        self.assertEqual(self.row(sections[0], "float/demo/320x200/d1/depth")[5], "0.200")
+        self.assertEqual(self.row(sections[1], "float/demo/320x200/d1/depth")[5], "0.500")
+
+    def test_one_unlabelled_report_prints_no_target_heading(self):
+        path = self.report("float.json", [still("float", "320x200", "depth", "oracle", 9.0),
+                                          still("float", "320x200", "depth", "fast", 1.8)])
+        self.assertNotIn("==== target", self.ratios(path))
+
+    def test_plot_is_written_and_refused_without_its_cases(self):
+        cases = []
+        for size in ("320x200", "640x480", "1920x1080"):
+            for build in ("float", "fixed"):
+                cases += [still(build, size, "depth", "oracle", 9.0), still(build, size, "depth", "fast", 2.0)]
+        path = self.report("all.json", cases, target="AVX2")
+        image = os.path.join(self.dir.name, "plot.png")
+        self.ratios("--plot", image, path)
+        with open(image, "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        done = subprocess.run([sys.executable, RATIOS, "--plot", image, "--mode", "plain", path],
+                              capture_output=True, text=True)
+        self.assertNotEqual(done.returncode, 0)
+        self.assertIn("no still views of mode plain", done.stderr)
+
+    def test_usage_errors(self):
+        for args in ([], ["--label"], ["--mode", "sideways", "x.json"]):
+            done = subprocess.run([sys.executable, RATIOS, *args], capture_output=True, text=True)
+            self.assertEqual(done.returncode, 2, args)
+
+
+if __name__ == "__main__":
+    unittest.main()
