@@ -115,6 +115,7 @@ static int import_run(const import_options &o)
             return import_fail(o.colour, open_cause(o.colour));
         int bands = GDALGetRasterCount(photo);
         bool palette = bands == 1 && GDALGetRasterColorTable(GDALGetRasterBand(photo, 1));
+        bool misses = bands > 0 && photo_misses(photo, dem);
         GDALClose(photo);
         if (bands < 1)
             return import_fail(o.colour, "has no raster band");
@@ -123,6 +124,8 @@ static int import_run(const import_options &o)
         if (bands < 3 && !palette)
             return import_fail(o.colour, "has " + std::string(bands == 1 ? "one band" : "two bands")
                                              + ", not the three of an RGB image nor a palette");
+        if (misses)
+            return import_fail(o.colour, "does not overlap the elevation raster");
     }
 
     raster_geometry geo;

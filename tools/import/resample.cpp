@@ -98,34 +98,65 @@ bool resample_window(GDALRasterBandH band, double x, double y, double w, double 
     return ok;
 }
 
-// Voids of the grid: cells GDAL's mask-aware resampling left at the
-// no-data value or NaN (no valid pixel reached them), cells that NaN or an
-// infinity of a float raster without no-data ran into, and, for a mask that
-// is not a no-data value (an alpha band, a mask file), cells that less than
-// half of valid pixels cover.
-static bool grid_voids(GDALRasterBandH band, const grid_plan &plan, const std::vector<float> &grid,
-                       std::vector<uint8_t> *known, size_t *valid, std::string *error)
+// Voids of a plane read from the band: cells GDAL's mask-aware resampling
+// left at the no-data value or NaN (no valid pixel reached them), cells that
+// NaN or an infinity of a float raster without no-data ran into, and, for a
+// mask that is not a no-data value (an alpha band, a mask file), cells that
+// less than half of valid pixels cover.
+static bool plane_voids(GDALRasterBandH band, double x, double y, double w, double h, int width, int height,
+                        const std::vector<float> &plane, std::vector<uint8_t> *known, size_t *valid,
+                        std::string *error)
 {
     int has_nodata = 0;
     double nodata = GDALGetRasterNoDataValue(band, &has_nodata);
     float nodata_f = has_nodata && std::isfinite(nodata) ? float(nodata) : NAN;
-    known->assign(grid.size(), 1);
+    known->assign(plane.size(), 1);
     int flags = GDALGetMaskFlags(band);
     if (!(flags & (GMF_ALL_VALID | GMF_NODATA))) {
-        std::vector<float> cover(grid.size());
-        if (!resample_window(GDALGetMaskBand(band), plan.win_x, plan.win_y, plan.win_w, plan.win_h, plan.grid_w,
-                             plan.grid_h, cover.data(), error))
+        std::vector<float> cover(plane.size());
+        if (!read_window(GDALGetMaskBand(band), x, y, w, h, width, height, GRIORA_Average, cover.data(), 0.9, 0.9,
+                         error))
             return false;
-        for (size_t i = 0; i < grid.size(); i++)
+        for (size_t i = 0; i < plane.size(); i++)
             (*known)[i] = cover[i] >= 127.5f;
     }
     *valid = 0;
-    for (size_t i = 0; i < grid.size(); i++) {
-        if (!std::isfinite(grid[i]) || grid[i] == nodata_f)
+    for (size_t i = 0; i < plane.size(); i++) {
+        if (!std::isfinite(plane[i]) || plane[i] == nodata_f)
             (*known)[i] = 0;
         *valid += (*known)[i];
     }
     return true;
+}
+
+// Along an axis that shrinks the grid's own cells (averaged, GDAL leaving
+// out invalid pixels); along one that grows, the window's whole pixels and
+// two more each side for the cubic kernel. The voids are filled on this
+// plane, before any cubic pass could spread them or overshoot at their edge.
+struct fill_axis {
+    double from, span;  // source window of the plane, pixels
+    int cells;          // the plane's cells along the axis
+    bool grows;
+};
+
+static fill_axis plan_axis(double from, double span, int grid, int pixels)
+{
+    fill_axis a;
+    a.grows = !(grid < span);
+    if (!a.grows) {
+        a.from = from;
+        a.span = span;
+        a.cells = grid;
+        return a;
+    }
+    int lo = int(std::floor(from)) - 2, hi = int(std::ceil(from + span)) + 2;
+    lo = lo < 0 ? 0 : lo;
+    hi = hi > pixels ? pixels : hi;
+    hi = hi <= lo ? lo + 1 : hi;
+    a.from = lo;
+    a.span = hi - lo;
+    a.cells = hi - lo;
+    return a;
 }
 
 bool resample_heights(GDALRasterBandH band, const grid_plan &plan, std::vector<float> *out, std::string *error)
@@ -137,21 +168,44 @@ bool resample_heights(GDALRasterBandH band, const grid_plan &plan, std::vector<f
     GDALGetRasterNoDataValue(band, &has_nodata);
     bool holes = has_nodata || !(GDALGetMaskFlags(band) & GMF_ALL_VALID)
                  || GDALDataTypeIsFloating(GDALGetRasterDataType(band));
-    progress_stage(0.0, 0.9);
-    if (!resample_window(band, plan.win_x, plan.win_y, plan.win_w, plan.win_h, plan.grid_w, plan.grid_h,
-                         out->data(), error))
+    if (!holes) {
+        progress_stage(0.0, 0.9);
+        return resample_window(band, plan.win_x, plan.win_y, plan.win_w, plan.win_h, plan.grid_w, plan.grid_h,
+                               out->data(), error);
+    }
+    fill_axis ax = plan_axis(plan.win_x, plan.win_w, plan.grid_w, GDALGetRasterBandXSize(band));
+    fill_axis ay = plan_axis(plan.win_y, plan.win_h, plan.grid_h, GDALGetRasterBandYSize(band));
+    std::vector<float> plane(size_t(ax.cells) * size_t(ay.cells));
+    progress_stage(0.0, ax.grows || ay.grows ? 0.6 : 0.9);
+    if (!read_window(band, ax.from, ay.from, ax.span, ay.span, ax.cells, ay.cells, GRIORA_Average, plane.data(), 0.0,
+                     1.0, error))
         return false;
-    if (!holes)
-        return true;
     std::vector<uint8_t> known;
     size_t valid = 0;
-    if (!grid_voids(band, plan, *out, &known, &valid, error))
+    if (!plane_voids(band, ax.from, ay.from, ax.span, ay.span, ax.cells, ay.cells, plane, &known, &valid, error))
         return false;
     if (valid == 0) {
         *error = "no elevation data (every cell is no data, NaN or infinite)";
         return false;
     }
-    if (valid < out->size())
-        fill_voids(*out, known, plan.grid_w, plan.grid_h);
-    return true;
+    if (valid < plane.size())
+        fill_voids(plane, known, ax.cells, ay.cells);
+    known.clear();
+    known.shrink_to_fit();
+    if (!ax.grows && !ay.grows) {
+        out->swap(plane);
+        return true;
+    }
+    GDALDatasetH filled = wrap_plane(plane.data(), ax.cells, ay.cells);
+    if (!filled) {
+        *error = gdal_cause("cannot hold the raster in memory");
+        return false;
+    }
+    progress_stage(0.6, 0.9);
+    bool ok = read_window(GDALGetRasterBand(filled, 1), ax.grows ? plan.win_x - ax.from : 0.0,
+                          ay.grows ? plan.win_y - ay.from : 0.0, ax.grows ? plan.win_w : double(ax.cells),
+                          ay.grows ? plan.win_h : double(ay.cells), plan.grid_w, plan.grid_h, GRIORA_Cubic,
+                          out->data(), 0.0, 1.0, error);
+    GDALClose(filled);
+    return ok;
 }
