@@ -66,8 +66,9 @@ static void vertical_unit(GDALRasterBandH band, OGRSpatialReferenceH srs, raster
         g->vertical_m = h;
         char factor[32];
         std::snprintf(factor, sizeof factor, "%.4g", 1.0 / h);
-        g->vertical_note = std::string("the elevations name no unit: taken in ") + (name && *name ? name : "feet")
-                           + ", the coordinate system's (for metres add --exaggeration " + factor + ")";
+        g->vertical_note = std::string("the elevations name no unit: taken in the coordinate system's unit, ")
+                           + (name && *name ? name : "foot") + " (if they are metres, add --exaggeration " + factor
+                           + ")";
         return;
     }
     g->vertical_m = 1.0;
