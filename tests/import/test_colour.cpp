@@ -179,6 +179,31 @@ TEST_F(Colour, PhotoGeoreferencedOrCoveringTheSameExtent)
     }
 }
 
+TEST_F(Colour, OneBandWithAPaletteIsAColourImage)
+{
+    // Entry i of the palette is (i, i, 255 - i): index 200 on the west
+    // half, 40 on the east.
+    raster dem;
+    dem.width = dem.height = 100;
+    dem.value = [](int i, int j, int) { return double(i + j); };
+    raster photo = dem;
+    photo.type = GDT_Byte;
+    photo.palette = true;
+    photo.value = [](int i, int, int) { return i < 50 ? 200.0 : 40.0; };
+    fs::path input = dir / "dem.tif", image = dir / "palette.tif";
+    ASSERT_TRUE(write_raster(input, dem));
+    ASSERT_TRUE(write_raster(image, photo));
+    scene s;
+    ASSERT_TRUE(import(input, "palette", {"--wrap", "none", "--colour", image.string()}, &s));
+    struct { int x, index; } probes[] = {{20, 200}, {80, 40}};
+    for (auto &p : probes) {
+        uint32_t w = s.palette[s.c(p.x, 50)];
+        EXPECT_NEAR(red(w), p.index, 3) << std::hex << w;
+        EXPECT_NEAR(green(w), p.index, 3) << std::hex << w;
+        EXPECT_NEAR(blue(w), 255 - p.index, 3) << std::hex << w;
+    }
+}
+
 TEST_F(Colour, DitheringIsOffUnlessAsked)
 {
     // A smooth gradient of more than 256 colours: without dithering a row of
