@@ -1,5 +1,5 @@
 // Resampling through GDAL's RasterIO with a floating-point source window;
-// the voids that remain on the grid are filled there.
+// the heights' voids are filled on a plane of at most the grid's size.
 #include "resample.h"
 #include "fill.h"
 #include "progress.h"
@@ -80,18 +80,6 @@ bool resample_window(GDALRasterBandH band, double x, double y, double w, double 
         *error = gdal_cause("cannot hold the raster in memory");
         return false;
     }
-    // Voids of the first pass (no-data, NaN) are voids of the second too,
-    // not values to average; a plane without them is read as before.
-    int has_nodata = 0;
-    double nodata = GDALGetRasterNoDataValue(band, &has_nodata);
-    bool voids = false;
-    for (float &v : across)
-        if (!std::isfinite(v) || (has_nodata && v == float(nodata))) {
-            v = NAN;
-            voids = true;
-        }
-    if (voids)
-        GDALSetRasterNoDataValue(GDALGetRasterBand(mem, 1), NAN);
     bool ok = read_window(GDALGetRasterBand(mem, 1), 0.0, y - double(y0), double(width), h, width, height, ay,
                           out, 0.5, 1.0, error);
     GDALClose(mem);
@@ -114,7 +102,7 @@ static bool plane_voids(GDALRasterBandH band, double x, double y, double w, doub
     int flags = GDALGetMaskFlags(band);
     if (!(flags & (GMF_ALL_VALID | GMF_NODATA))) {
         std::vector<float> cover(plane.size());
-        if (!read_window(GDALGetMaskBand(band), x, y, w, h, width, height, GRIORA_Average, cover.data(), 0.9, 0.9,
+        if (!read_window(GDALGetMaskBand(band), x, y, w, h, width, height, GRIORA_Average, cover.data(), 1.0, 1.0,
                          error))
             return false;
         for (size_t i = 0; i < plane.size(); i++)
