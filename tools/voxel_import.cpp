@@ -50,6 +50,15 @@ static std::string open_cause(const std::string &path)
     return "not a raster that GDAL reads";
 }
 
+// A FIFO would block GDAL's first read and a device never ends: anything on
+// disk that is not a regular file is refused, as the viewers refuse their
+// maps. A name that is not on disk (/vsizip/..., /vsicurl/...) is GDAL's.
+static bool on_disk_but_not_regular(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 static GDALDatasetH open_raster(const std::string &path)
 {
     return GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
@@ -70,6 +79,10 @@ static int import_run(const import_options &o)
     std::string error;
     if (!outdir_usable(o.outdir, o.force, &error))
         return import_fail(o.outdir, error);
+    if (on_disk_but_not_regular(o.input))
+        return import_fail(o.input, "not a regular file");
+    if (!o.colour.empty() && on_disk_but_not_regular(o.colour))
+        return import_fail(o.colour, "not a regular file");
     // GDAL opens more than files (/vsizip/..., /vsicurl/...): it is asked first.
     GDALDatasetH dem = open_raster(o.input);
     if (!dem)
@@ -78,11 +91,22 @@ static int import_run(const import_options &o)
         GDALDatasetH ds;
         ~dataset_closer() { GDALClose(ds); }
     } closer{dem};
-    if (GDALGetRasterCount(dem) < 1)
+    const int dem_bands = GDALGetRasterCount(dem);
+    if (dem_bands < 1)
         return import_fail(o.input, "has no raster band");
-    GDALRasterBandH band = GDALGetRasterBand(dem, 1);
+    // An RGB picture read as terrain from its red band is no landscape: a
+    // raster of several bands says which one holds the elevations.
+    if (o.band == 0 && dem_bands > 1)
+        return import_fail(o.input, "has " + std::to_string(dem_bands)
+                                        + " bands: choose the one of elevations with --band N"
+                                          " (a colour image goes with --colour)");
+    if (o.band > dem_bands)
+        return import_fail(o.input, "has no band " + std::to_string(o.band) + ", only "
+                                        + std::to_string(dem_bands));
+    const int band_number = o.band > 0 ? o.band : 1;
+    GDALRasterBandH band = GDALGetRasterBand(dem, band_number);
     if (GDALDataTypeIsComplex(GDALGetRasterDataType(band)))
-        return import_fail(o.input, "band 1 holds complex values, not elevations");
+        return import_fail(o.input, "band " + std::to_string(band_number) + " holds complex values, not elevations");
 
     if (!o.colour.empty()) {
         // Refused before any work or note, like INPUT.
@@ -90,9 +114,18 @@ static int import_run(const import_options &o)
         if (!photo)
             return import_fail(o.colour, open_cause(o.colour));
         int bands = GDALGetRasterCount(photo);
+        bool palette = bands == 1 && GDALGetRasterColorTable(GDALGetRasterBand(photo, 1));
+        bool misses = bands > 0 && photo_misses(photo, dem);
         GDALClose(photo);
         if (bands < 1)
             return import_fail(o.colour, "has no raster band");
+        // One band (an elevation raster, a grey picture) would be spread over
+        // all three colours, mostly white: the colours must be in the image.
+        if (bands < 3 && !palette)
+            return import_fail(o.colour, "has " + std::string(bands == 1 ? "one band" : "two bands")
+                                             + ", not the three of an RGB image nor a palette");
+        if (misses)
+            return import_fail(o.colour, "does not overlap the elevation raster");
     }
 
     raster_geometry geo;
@@ -102,6 +135,8 @@ static int import_run(const import_options &o)
         import_note(o.input, "no geotransform: cells taken as 1 m");
     else if (!geo.has_crs)
         import_note(o.input, "no coordinate system: its units taken as metres");
+    if (!geo.vertical_note.empty())
+        import_note(o.input, geo.vertical_note);
     grid_request request;
     request.width = geo.width;
     request.height = geo.height;
@@ -128,8 +163,10 @@ static int import_run(const import_options &o)
     height_levels levels = make_levels(elevation, geo.vertical_m, plan.cell_m, o.exaggeration);
     elevation.clear();
     elevation.shrink_to_fit();
+    // The map, not the raster, may be what holds one elevation (--size 1).
     if (levels.flat)
-        import_note(o.input, "holds one elevation only: a flat map with the default scale");
+        import_note(o.input, "the " + std::to_string(w) + " x " + std::to_string(h)
+                                 + " map has one elevation only: flat, with the default scale");
 
     std::vector<int8_t> holder;
     if (o.pads && !level_pads(levels.units, w, h, &holder))
@@ -150,7 +187,8 @@ static int import_run(const import_options &o)
         if (!levels.flat && levels.lowest < 0.0 && levels.highest > 0.0)
             sea = int(-levels.lowest / (levels.highest - levels.lowest) * 255.0 + 0.5);
         tint_input tint{&levels.units, &holder, w, h, levels.scale, levels.flat ? 1.0 : o.exaggeration,
-                        o.seamless, sea};
+                        o.seamless, sea, levels.lowest * geo.vertical_m,
+                        (levels.highest - levels.lowest) * geo.vertical_m / 255.0};
         tint_heights(tint, &colour, palette);
     } else {
         progress_stage(0.9, 0.96);
@@ -182,6 +220,15 @@ static int import_run(const import_options &o)
         return import_fail(file, error);
     progress_callback(1.0, nullptr, nullptr);
     progress_end();
+    double shape = objects_shape_exaggeration(levels.scale, levels.flat ? 1.0 : o.exaggeration);
+    if (shape > 0.0) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "at ESCALA %.3g the buildings and towers come out flattened (they are drawn for ESCALA %g):"
+                      " --exaggeration %g keeps their shape",
+                      levels.scale, IMPORT_DEFAULT_SCALE, shape);
+        import_note(o.input, text);
+    }
     return 0;
 }
 

@@ -56,10 +56,12 @@ struct run_result {
 };
 
 // Runs voxel-import with the words given (each quoted), standard error and
-// output captured in files of `scratch`.
-inline run_result run_tool(const fs::path &scratch, const std::vector<std::string> &args)
+// output captured in files of `scratch`; `before` is shell text run first in
+// the same shell (e.g. a cd). A run that hangs is ended after a minute.
+inline run_result run_tool(const fs::path &scratch, const std::vector<std::string> &args,
+                           const std::string &before = "")
 {
-    std::string command = quote(tool());
+    std::string command = before + "exec timeout 60 " + quote(tool());
     for (const std::string &a : args)
         command += " " + quote(a);
     fs::path out = scratch / ".run_out", err = scratch / ".run_err";
@@ -85,6 +87,7 @@ struct raster {
     bool has_nodata = false;
     double nodata = -9999.0;
     int bands = 1;
+    bool palette = false;             // a grey colour table on band 1
     const char *unit = "";            // the band's unit name, e.g. "ft"
     // value(column, row, band) at the pixel; may return nodata
     std::function<double(int, int, int)> value = [](int, int, int) { return 0.0; };
@@ -113,6 +116,15 @@ inline bool write_raster(const fs::path &path, const raster &r, const char *driv
         if (r.has_nodata)
             GDALSetRasterNoDataValue(band, r.nodata);
         GDALSetRasterUnitType(band, r.unit);
+        if (r.palette && b == 1) {
+            GDALColorTableH table = GDALCreateColorTable(GPI_RGB);
+            for (int i = 0; i < 256; i++) {
+                GDALColorEntry e = {short(i), short(i), short(255 - i), 255};
+                GDALSetColorEntry(table, i, &e);
+            }
+            GDALSetRasterColorTable(band, table);
+            GDALDestroyColorTable(table);
+        }
         for (int j = 0; j < r.height; j++) {
             for (int i = 0; i < r.width; i++)
                 row[size_t(i)] = r.value(i, j, b);

@@ -48,6 +48,57 @@ TEST_F(Colour, FromHeightsWaterOnTheSeaAndShadedFlanks)
     }
 }
 
+TEST_F(Colour, FromHeightsTheBandsFollowTheElevationAboveSeaLevel)
+{
+    // Gentle domes (a slope of at most 0.1) whose summit and foot lie in
+    // known bands: the material of a cell is its palette index / 32
+    // (water, sand, grass, meadow, forest, rock, snow, paving).
+    enum { WATER, SAND, GRASS, MEADOW, FOREST, ROCK, SNOW };
+    struct {
+        const char *name;
+        double foot, summit;
+        int foot_material, summit_material;
+    } cases[] = {
+        {"ridge", 500.0, 1076.0, FOREST, FOREST},    // a wooded ridge, no snow or rock
+        {"lowland", 20.0, 150.0, GRASS, GRASS},
+        {"hills", 100.0, 1200.0, GRASS, FOREST},
+        {"alps", 2000.0, 3800.0, MEADOW, SNOW},
+        {"plateau", 3300.0, 3600.0, SNOW, SNOW},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        raster r;
+        r.width = r.height = 160;
+        r.gt[1] = (c.summit - c.foot) / 5.0;  // 80 cells from summit to foot: slope 1/16
+        r.gt[5] = -r.gt[1];
+        double foot = c.foot, rise = c.summit - c.foot;
+        r.value = [foot, rise](int i, int j, int) {
+            double d = std::hypot(i - 79.5, j - 79.5) / 80.0;
+            return foot + rise * (d < 1.0 ? 1.0 - d : 0.0);
+        };
+        fs::path input = dir / (std::string(c.name) + ".tif");
+        ASSERT_TRUE(write_raster(input, r));
+        scene s;
+        ASSERT_TRUE(import(input, c.name, {"--wrap", "none", "--no-pads"}, &s));
+        // The most common material within four cells of the summit, and
+        // around the foot half-way along each side (clear of the corners'
+        // water, which is flat at the lowest level).
+        auto dominant = [&s](std::vector<std::pair<int, int>> cells) {
+            int count[8] = {0};
+            for (auto &p : cells)
+                for (int dy = -4; dy <= 4; dy++)
+                    for (int dx = -4; dx <= 4; dx++)
+                        count[s.c(p.first + dx, p.second + dy) / 32]++;
+            int best = 0;
+            for (int m = 1; m < 8; m++)
+                best = count[m] > count[best] ? m : best;
+            return best;
+        };
+        EXPECT_EQ(dominant({{80, 80}}), c.summit_material);
+        EXPECT_EQ(dominant({{80, 8}, {8, 80}, {151, 80}, {80, 151}}), c.foot_material);
+    }
+}
+
 // A photo of four coloured quarters over a plain DEM.
 const int QUARTER[4][3] = {{220, 30, 30}, {30, 200, 40}, {40, 50, 210}, {230, 220, 60}};
 
@@ -125,6 +176,31 @@ TEST_F(Colour, PhotoGeoreferencedOrCoveringTheSameExtent)
         scene s;
         ASSERT_TRUE(import(input, c.name, {"--wrap", "none", "--colour", image.string()}, &s));
         expect_quarters(s);
+    }
+}
+
+TEST_F(Colour, OneBandWithAPaletteIsAColourImage)
+{
+    // Entry i of the palette is (i, i, 255 - i): index 200 on the west
+    // half, 40 on the east.
+    raster dem;
+    dem.width = dem.height = 100;
+    dem.value = [](int i, int j, int) { return double(i + j); };
+    raster photo = dem;
+    photo.type = GDT_Byte;
+    photo.palette = true;
+    photo.value = [](int i, int, int) { return i < 50 ? 200.0 : 40.0; };
+    fs::path input = dir / "dem.tif", image = dir / "palette.tif";
+    ASSERT_TRUE(write_raster(input, dem));
+    ASSERT_TRUE(write_raster(image, photo));
+    scene s;
+    ASSERT_TRUE(import(input, "palette", {"--wrap", "none", "--colour", image.string()}, &s));
+    struct { int x, index; } probes[] = {{20, 200}, {80, 40}};
+    for (auto &p : probes) {
+        uint32_t w = s.palette[s.c(p.x, 50)];
+        EXPECT_NEAR(red(w), p.index, 3) << std::hex << w;
+        EXPECT_NEAR(green(w), p.index, 3) << std::hex << w;
+        EXPECT_NEAR(blue(w), 255 - p.index, 3) << std::hex << w;
     }
 }
 

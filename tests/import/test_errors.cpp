@@ -1,6 +1,7 @@
 // Failures: one line on standard error naming the file and the cause, exit
 // status 1 (2 for usage errors), and nothing left in or beside OUTDIR.
 #include "import_fixture.h"
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace import_test;
@@ -62,23 +63,94 @@ TEST_F(Errors, UnusableInputsAreNamedWithTheirCause)
     fs::path complex_file = dir / "complex.tif";
     ASSERT_TRUE(write_raster(complex_file, complex_band));
 
+    // Float cells that are NaN or infinite count as no-data.
+    raster not_numbers;
+    not_numbers.value = [](int i, int, int) { return i % 2 ? NAN : (i % 4 ? HUGE_VAL : -HUGE_VAL); };
+    fs::path nan_file = dir / "nan.tif";
+    ASSERT_TRUE(write_raster(nan_file, not_numbers));
+
+    // A picture is no elevation raster unless a band is chosen.
+    raster rgb;
+    rgb.type = GDT_Byte;
+    rgb.bands = 3;
+    rgb.value = [](int i, int j, int b) { return double((i * b + j) % 256); };
+    fs::path rgb_file = dir / "photo.tif";
+    ASSERT_TRUE(write_raster(rgb_file, rgb));
+
+    // Not regular files: a FIFO (whose read would block) and a folder.
+    fs::path fifo = dir / "pipe.tif";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::path folder = dir / "folder.tif";
+    fs::create_directory(folder);
+
     struct {
         fs::path input;
+        std::vector<std::string> options;
+        const char *cause;
+    } cases[] = {
+        {text, {}, "not a raster"},
+        {missing, {}, "No such file"},
+        {void_file, {}, "no elevation data"},
+        {nan_file, {}, "no elevation data"},
+        {complex_file, {}, "complex"},
+        {rgb_file, {}, "has 3 bands: choose the one of elevations with --band N (a colour image goes with --colour)"},
+        {rgb_file, {"--band", "4"}, "has no band 4"},
+        {good, {"--band", "2"}, "has no band 2"},
+        {fifo, {}, "not a regular file"},
+        {folder, {}, "not a regular file"},
+    };
+    int n = 0;
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.input.string());
+        fs::path out = dir / ("out" + std::to_string(n++));
+        std::vector<std::string> args = c.options;
+        args.push_back(c.input.string());
+        args.push_back(out.string());
+        expect_refused(args, 1, c.input.string(), c.cause, out);
+    }
+}
+
+TEST_F(Errors, UnusableColourImagesAreNamedWithTheirCause)
+{
+    fs::path text = dir / "notes.txt";
+    std::ofstream(text) << "just some words, no raster\n";
+    // One band: an elevation raster or a grey picture holds no colours.
+    raster grey;
+    grey.type = GDT_Byte;
+    grey.value = [](int i, int, int) { return double(i * 3); };
+    fs::path grey_file = dir / "grey.tif";
+    ASSERT_TRUE(write_raster(grey_file, grey));
+    raster pair = grey;
+    pair.bands = 2;
+    fs::path pair_file = dir / "grey_alpha.tif";
+    ASSERT_TRUE(write_raster(pair_file, pair));
+    // A photo 100 km east of the elevation raster (same zone, same size).
+    raster far;
+    far.type = GDT_Byte;
+    far.bands = 3;
+    far.gt[0] += 100000.0;
+    far.value = [](int, int, int b) { return 60.0 * b; };
+    fs::path far_file = dir / "elsewhere.tif";
+    ASSERT_TRUE(write_raster(far_file, far));
+    fs::path fifo = dir / "pipe.tif";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct {
+        fs::path image;
         const char *cause;
     } cases[] = {
         {text, "not a raster"},
-        {missing, "No such file"},
-        {void_file, "no data"},
-        {complex_file, "complex"},
+        {grey_file, "has one band, not the three of an RGB image nor a palette"},
+        {pair_file, "has two bands"},
+        {far_file, "does not overlap the elevation raster"},
+        {fifo, "not a regular file"},
     };
+    int n = 0;
     for (auto &c : cases) {
-        SCOPED_TRACE(c.input.string());
-        fs::path out = dir / "out";
-        expect_refused({c.input.string(), out.string()}, 1, c.input.string(), c.cause, out);
+        SCOPED_TRACE(c.image.string());
+        fs::path out = dir / ("out" + std::to_string(n++));
+        expect_refused({"--colour", c.image.string(), good.string(), out.string()}, 1, c.image.string(), c.cause,
+                       out);
     }
-    // The colour image is checked the same way.
-    fs::path out = dir / "out";
-    expect_refused({"--colour", text.string(), good.string(), out.string()}, 1, text.string(), "not a raster", out);
 }
 
 TEST_F(Errors, AnOutdirThatCannotBeWrittenIsRefused)
@@ -137,6 +209,9 @@ TEST_F(Errors, UsageErrorsExitWithStatusTwo)
         {"--frobnicate", good.string(), out.string()},
         {good.string(), out.string(), "third"},
         {"--colour"},
+        {"--band", "0", good.string(), out.string()},
+        {"--band=red", good.string(), out.string()},
+        {"--band"},
     };
     for (auto &args : cases) {
         std::string line;
@@ -155,7 +230,7 @@ TEST_F(Errors, HelpAndVersion)
 {
     run_result help = run_tool(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char *option : {"--size", "--fixed", "--exaggeration", "--wrap", "--colour", "--no-pads", "--force",
+    for (const char *option : {"--size", "--band", "--fixed", "--exaggeration", "--wrap", "--colour", "--no-pads", "--force",
                                "--quiet", "INPUT OUTDIR"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     run_result version = run_tool(dir, {"--version"});

@@ -144,6 +144,98 @@ TEST_F(Heights, ElevationsInFeetKeepTheTrueSlope)
     expect_true_slopes(s, PLANE);
 }
 
+TEST_F(Heights, ElevationsWithoutAUnitFollowAFeetBasedCoordinateSystemWithANote)
+{
+    // North Carolina's state plane in US survey feet: the plane rises in
+    // feet per foot, so its true slope holds only if the elevations are
+    // taken in feet too; a metre-based system keeps metres without a note.
+    struct {
+        int epsg;
+        const char *note;
+    } cases[] = {{2264, "taken in the coordinate system's unit, US survey foot"}, {32633, nullptr}};
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.epsg);
+        raster r;
+        r.width = 160;
+        r.height = 120;
+        r.epsg = c.epsg;
+        if (c.epsg == 2264) {
+            double gt[6] = {2000000.0, 100.0, 0.0, 700000.0, 0.0, -100.0};
+            std::copy(gt, gt + 6, r.gt);
+        }
+        fs::path input = dir / ("plane" + std::to_string(c.epsg) + ".tif");
+        ASSERT_TRUE(write_raster(input, shaped(r, PLANE, false)));
+        fs::path out = dir / std::to_string(c.epsg);
+        run_result run = run_tool(dir, {"--wrap", "none", "--no-pads", input.string(), out.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        if (c.note)
+            EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;
+        else
+            EXPECT_EQ(run.err.find("unit"), std::string::npos) << run.err;
+        scene s;
+        ASSERT_TRUE(read_scene(out, &s));
+        expect_true_slopes(s, PLANE);
+    }
+}
+
+TEST_F(Heights, TheChosenBandHoldsTheElevations)
+{
+    // Band 1 is a picture's noise, band 2 the plane.
+    raster r;
+    r.width = 160;
+    r.height = 120;
+    r.bands = 2;
+    raster plane = shaped(r, PLANE, false);
+    auto base = plane.value;
+    plane.value = [base](int i, int j, int b) { return b == 2 ? base(i, j, b) : double((i * 37 + j * 11) % 200); };
+    fs::path input = dir / "two.tif";
+    ASSERT_TRUE(write_raster(input, plane));
+    scene s;
+    ASSERT_TRUE(import(input, "band2", {"--band", "2", "--wrap", "none", "--no-pads"}, &s));
+    expect_true_slopes(s, PLANE);
+}
+
+TEST_F(Heights, FlattenedObjectsGetANoteWithTheExaggerationThatKeepsTheirShape)
+{
+    // 30 m cells: a 300 m relief gives ESCALA 300 / 255 / 30 = 0.039, a
+    // quarter of the scale the objects are drawn for; a 2000 m relief
+    // (ESCALA 0.26) leaves them as they are.
+    struct {
+        double relief;
+        bool flattened;
+    } cases[] = {{300.0, true}, {2000.0, false}};
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.relief);
+        raster r;
+        r.width = r.height = 140;
+        double relief = c.relief;
+        r.value = [relief](int i, int j, int) { return 100.0 + relief * (i + j) / 278.0; };
+        std::string name = std::to_string(int(c.relief));
+        fs::path input = dir / (name + ".tif");
+        ASSERT_TRUE(write_raster(input, r));
+        run_result run = run_tool(dir, {"--wrap", "none", "--no-pads", input.string(), (dir / name).string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::smatch m;
+        bool noted = std::regex_search(run.err, m, std::regex("flattened.*--exaggeration ([0-9.]+) keeps their shape"));
+        EXPECT_EQ(noted, c.flattened) << run.err;
+        if (!noted)
+            continue;
+        // The value given restores the viewer's default scale within its
+        // two digits, and an import with it has no such note.
+        scene s;
+        ASSERT_TRUE(read_scene(dir / name, &s));
+        double wanted = 0.152243 / s.scale;
+        EXPECT_NEAR(std::atof(m[1].str().c_str()), wanted, wanted * 0.05) << run.err;
+        run_result again = run_tool(dir, {"--wrap", "none", "--no-pads", "--exaggeration", m[1].str(), input.string(),
+                                          (dir / (name + "-shaped")).string()});
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(again.err.find("flattened"), std::string::npos) << again.err;
+        scene shaped_scene;
+        ASSERT_TRUE(read_scene(dir / (name + "-shaped"), &shaped_scene));
+        EXPECT_NEAR(shaped_scene.scale, 0.152243, 0.152243 * 0.05);
+    }
+}
+
 TEST_F(Heights, ExaggerationMultipliesTheScaleAndKeepsTheHeights)
 {
     raster r;
@@ -269,7 +361,8 @@ TEST_F(Heights, OneElevationGivesAFlatMapAndTheDefaultScale)
         std::vector<std::string> args = {"--no-pads", "--wrap", "none", input.string(), (dir / c.name).string()};
         run_result run = run_tool(dir, args);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_NE(run.err.find("one elevation"), std::string::npos) << run.err;
+        std::string note = "the " + std::to_string(c.width) + " x " + std::to_string(c.height) + " map has one elevation";
+        EXPECT_NE(run.err.find(note), std::string::npos) << run.err;
         scene s;
         ASSERT_TRUE(read_scene(dir / c.name, &s));
         EXPECT_EQ(s.width, c.width);
@@ -278,6 +371,20 @@ TEST_F(Heights, OneElevationGivesAFlatMapAndTheDefaultScale)
         for (uint8_t v : s.heights)
             ASSERT_EQ(v, 0);
     }
+}
+
+TEST_F(Heights, SizeOneMakesTheMapFlatNotTheRaster)
+{
+    // A cone of many elevations reduced to one cell: the note speaks of the map.
+    raster r;
+    r.width = 90;
+    r.height = 70;
+    fs::path input = dir / "cone.tif";
+    ASSERT_TRUE(write_raster(input, shaped(r, CONE, false)));
+    run_result run = run_tool(dir, {"--size", "1", input.string(), (dir / "one").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("the 1 x 1 map has one elevation only"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("holds one elevation"), std::string::npos) << run.err;
 }
 
 TEST_F(Heights, FixedGivesTheCentreSquareAt512)

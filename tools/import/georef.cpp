@@ -4,6 +4,7 @@
 #include <ogr_srs_api.h>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 
 void degree_lengths(double latitude, double a, double f, double *east_m, double *north_m)
 {
@@ -18,18 +19,59 @@ void degree_lengths(double latitude, double a, double f, double *east_m, double 
     *north_m = meridional * PI / 180.0;
 }
 
-// The band's unit name, when it names feet; anything else counts as metres.
-static double vertical_unit(GDALRasterBandH band)
+// Metres per unit of a unit name: feet of either kind and metres; 0 for a
+// name this does not know.
+static double unit_metres(const char *name)
 {
-    const char *unit = GDALGetRasterUnitType(band);
     std::string u;
-    for (const char *p = unit ? unit : ""; *p; p++)
+    for (const char *p = name ? name : ""; *p; p++)
         u += char(std::tolower(static_cast<unsigned char>(*p)));
-    if (u == "us survey foot" || u == "ftus" || u == "us-ft" || u == "us_survey_foot")
+    if (u == "us survey foot" || u == "ftus" || u == "us-ft" || u == "us_survey_foot" || u == "foot_us")
         return 1200.0 / 3937.0;
     if (u == "ft" || u == "foot" || u == "feet" || u == "international foot")
         return 0.3048;
-    return 1.0;
+    if (u == "m" || u == "metre" || u == "meter" || u == "metres" || u == "meters")
+        return 1.0;
+    return 0.0;
+}
+
+static bool is_feet(double metres) { return std::fabs(metres - 0.3048) < 1e-5; }
+
+// The elevations' unit: the band's own, else a vertical coordinate system's,
+// else (with a note) the horizontal unit when that is feet, since a raster
+// in feet across is mostly in feet up too, and metres otherwise.
+static void vertical_unit(GDALRasterBandH band, OGRSpatialReferenceH srs, raster_geometry *g)
+{
+    const char *unit = GDALGetRasterUnitType(band);
+    double m = unit_metres(unit);
+    if (m > 0.0) {
+        g->vertical_m = m;
+        return;
+    }
+    if (unit && *unit) {
+        g->vertical_m = 1.0;
+        g->vertical_note = std::string("elevation unit '") + unit + "' unknown: taken as metres";
+        return;
+    }
+    if (srs && OSRIsCompound(srs)) {
+        double v = OSRGetTargetLinearUnits(srs, "VERT_CS", nullptr);
+        if (v > 0.0) {
+            g->vertical_m = v;
+            return;
+        }
+    }
+    char *name = nullptr;
+    double h = srs && OSRIsProjected(srs) ? OSRGetLinearUnits(srs, &name) : 1.0;
+    if (is_feet(h)) {
+        g->vertical_m = h;
+        char factor[32];
+        std::snprintf(factor, sizeof factor, "%.4g", 1.0 / h);
+        g->vertical_note = std::string("the elevations name no unit: taken in the coordinate system's unit, ")
+                           + (name && *name ? name : "foot") + " (if they are metres, add --exaggeration " + factor
+                           + ")";
+        return;
+    }
+    g->vertical_m = 1.0;
 }
 
 bool read_geometry(GDALDatasetH dataset, GDALRasterBandH band, raster_geometry *out, std::string *error)
@@ -37,7 +79,6 @@ bool read_geometry(GDALDatasetH dataset, GDALRasterBandH band, raster_geometry *
     raster_geometry g;
     g.width = GDALGetRasterXSize(dataset);
     g.height = GDALGetRasterYSize(dataset);
-    g.vertical_m = vertical_unit(band);
     double gt[6] = {0.0, 1.0, 0.0, 0.0, 0.0, 1.0};
     g.georeferenced = GDALGetGeoTransform(dataset, gt) == CE_None;
     if (!g.georeferenced) {
@@ -46,6 +87,7 @@ bool read_geometry(GDALDatasetH dataset, GDALRasterBandH band, raster_geometry *
     double mx = 1.0, my = 1.0;  // metres per coordinate unit east and north
     OGRSpatialReferenceH srs = g.georeferenced ? GDALGetSpatialRef(dataset) : nullptr;
     g.has_crs = srs != nullptr;
+    vertical_unit(band, srs, &g);
     if (srs && OSRIsGeographic(srs)) {
         g.geographic = true;
         char *name = nullptr;

@@ -9,6 +9,7 @@ struct raster_geometry {
     double cell_x_m = 1.0;       // metres from one column to the next
     double cell_y_m = 1.0;       // metres from one row to the next
     double vertical_m = 1.0;     // metres per elevation unit of the band
+    std::string vertical_note;   // how the unit was assumed, when the raster does not say
     bool georeferenced = false;  // false: no geotransform, cells taken as 1 m
     bool has_crs = false;        // false: geotransform units taken as metres
     bool geographic = false;

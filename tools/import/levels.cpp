@@ -29,3 +29,13 @@ height_levels make_levels(const std::vector<float> &elevation, double vertical_m
     l.scale = range * vertical_m / 255.0 / cell_m * exaggeration;
     return l;
 }
+
+double objects_shape_exaggeration(double scale, double exaggeration)
+{
+    if (!(scale > 0.0) || !(exaggeration > 0.0) || scale >= IMPORT_DEFAULT_SCALE * 2.0 / 3.0)
+        return 0.0;
+    double wanted = IMPORT_DEFAULT_SCALE / (scale / exaggeration);
+    double digits = std::pow(10.0, std::floor(std::log10(wanted)) - 1.0);
+    wanted = std::round(wanted / digits) * digits;
+    return wanted > 1000.0 ? 1000.0 : wanted;
+}

@@ -16,3 +16,9 @@ struct height_levels {
 // units of vertical_m metres; ESCALA is that over cell_m, times exaggeration.
 height_levels make_levels(const std::vector<float> &elevation, double vertical_m, double cell_m,
                           double exaggeration);
+
+// The objects of the scene are sized in cells across and in height units up,
+// made for the default ESCALA. Below two thirds of it they stand visibly
+// squat: returns the --exaggeration that gives the default ESCALA (two
+// significant digits, at most 1000), or 0 when their shape holds.
+double objects_shape_exaggeration(double scale, double exaggeration);

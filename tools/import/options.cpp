@@ -41,6 +41,8 @@ const char *options_help()
            "  --size N            longer side of the maps in cells (default: the raster's\n"
            "                      finest resolution, at most 4096)\n"
            "  --fixed             exactly 512 x 512 cells from the centre square, for voxel_fixed\n"
+           "  --band N            the band of INPUT that holds the elevations (needed when\n"
+           "                      INPUT has more than one)\n"
            "  --exaggeration F    vertical exaggeration over the true proportions (default 1)\n"
            "  --wrap blend|none   blend: make opposite edges meet (default); none: keep the\n"
            "                      raster as it is\n"
@@ -86,7 +88,7 @@ options_result parse_options(int argc, char **argv, import_options *out, std::st
             value = arg.substr(eq + 1);
             has_value = true;
         }
-        bool wants_value = name == "--size" || name == "--exaggeration" || name == "--wrap" || name == "--colour";
+        bool wants_value = name == "--size" || name == "--band" || name == "--exaggeration" || name == "--wrap" || name == "--colour";
         if (wants_value && !has_value) {
             if (i + 1 >= argc) {
                 *error = "option '" + name + "' needs a value";
@@ -104,6 +106,11 @@ options_result parse_options(int argc, char **argv, import_options *out, std::st
         if (name == "--size") {
             if (!parse_int(value, &o.size) || o.size < 1 || o.size > IMPORT_MAX_SIZE) {
                 *error = "--size wants a whole number from 1 to " + std::to_string(IMPORT_MAX_SIZE) + ", not '" + value + "'";
+                return OPTIONS_USAGE;
+            }
+        } else if (name == "--band") {
+            if (!parse_int(value, &o.band) || o.band < 1) {
+                *error = "--band wants a band number from 1, not '" + value + "'";
                 return OPTIONS_USAGE;
             }
         } else if (name == "--exaggeration") {

@@ -8,6 +8,7 @@ struct import_options {
     std::string colour;         // --colour IMAGE, empty for colours from heights
     double exaggeration = 1.0;  // vertical factor on top of the true proportions
     int size = 0;               // longer side of the map; 0 = from the raster
+    int band = 0;               // --band N; 0: INPUT must have one band
     bool fixed = false;         // exactly 512 x 512 from the centre square
     bool seamless = true;       // --wrap blend (default) or none
     bool pads = true;

@@ -53,6 +53,38 @@ static bool photo_warp(GDALDatasetH photo, GDALDatasetH target, const grid_plan 
     return true;
 }
 
+bool photo_misses(GDALDatasetH photo, GDALDatasetH dem)
+{
+    double dem_gt[6], photo_gt[6];
+    if (GDALGetGeoTransform(dem, dem_gt) != CE_None || GDALGetGeoTransform(photo, photo_gt) != CE_None)
+        return false;  // taken as covering the same extent
+    void *t = GDALCreateGenImgProjTransformer2(photo, dem, nullptr);
+    if (!t)
+        return false;
+    // The photo's outline, 64 points a side, in the raster's pixels.
+    const int STEPS = 64;
+    double pw = GDALGetRasterXSize(photo), ph = GDALGetRasterYSize(photo);
+    std::vector<double> x, y, z;
+    for (int k = 0; k <= STEPS; k++) {
+        double f = double(k) / STEPS;
+        double px[4] = {f * pw, f * pw, 0.0, pw}, py[4] = {0.0, ph, f * ph, f * ph};
+        for (int e = 0; e < 4; e++)
+            x.push_back(px[e]), y.push_back(py[e]), z.push_back(0.0);
+    }
+    std::vector<int> ok(x.size(), 0);
+    GDALGenImgProjTransform(t, FALSE, int(x.size()), x.data(), y.data(), z.data(), ok.data());
+    GDALDestroyGenImgProjTransformer(t);
+    double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL;
+    for (size_t i = 0; i < x.size(); i++)
+        if (ok[i] && std::isfinite(x[i]) && std::isfinite(y[i])) {
+            x0 = std::fmin(x0, x[i]), x1 = std::fmax(x1, x[i]);
+            y0 = std::fmin(y0, y[i]), y1 = std::fmax(y1, y[i]);
+        }
+    if (!(x0 <= x1))
+        return false;  // nothing transformed: the warp will tell
+    return x1 <= 0.0 || y1 <= 0.0 || x0 >= GDALGetRasterXSize(dem) || y0 >= GDALGetRasterYSize(dem);
+}
+
 bool photo_resample(const char *path, GDALDatasetH dem, const grid_plan &plan, std::vector<float> *rgb,
                     std::string *error)
 {
@@ -104,6 +136,10 @@ bool photo_resample(const char *path, GDALDatasetH dem, const grid_plan &plan, s
         const char *wkt = GDALGetProjectionRef(dem);
         if (wkt && *wkt)
             GDALSetProjection(target, wkt);
+        // NaN marks the cells that no photo pixel reaches: the warp writes
+        // only where the photo lies.
+        for (int b = 0; b < used; b++)
+            GDALFillRaster(GDALGetRasterBand(target, b + 1), NAN, 0.0);
         ok = photo_warp(photo, target, plan, error);
         for (int b = 0; ok && b < used; b++)
             ok = GDALRasterIO(GDALGetRasterBand(target, b + 1), GF_Read, 0, 0, plan.grid_w, plan.grid_h,
@@ -112,6 +148,15 @@ bool photo_resample(const char *path, GDALDatasetH dem, const grid_plan &plan, s
         if (!ok && error->empty())
             *error = photo_cause("cannot read it");
         GDALClose(target);
+        if (ok) {
+            size_t covered = 0;
+            for (size_t i = 0; i < n; i++)
+                covered += std::isfinite(planes[i]);
+            if (covered == 0) {
+                *error = "does not overlap the elevation raster";
+                ok = false;
+            }
+        }
     } else {
         // Without georeferencing the photo covers the raster's extent.
         double fx = double(GDALGetRasterXSize(photo)) / double(GDALGetRasterXSize(dem));

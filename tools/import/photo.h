@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// Whether a georeferenced photo's outline lies wholly outside the raster
+// (false when either has no georeferencing or the outline cannot be mapped).
+bool photo_misses(GDALDatasetH photo, GDALDatasetH dem);
+
 // rgb: grid_w x grid_h cells of three floats, rows top-down as in the raster.
 bool photo_resample(const char *path, GDALDatasetH dem, const grid_plan &plan, std::vector<float> *rgb,
                     std::string *error);

@@ -1,8 +1,8 @@
 // Resampling through GDAL's RasterIO with a floating-point source window;
-// holes are filled by GDALFillNodata on an in-memory copy first.
+// the heights' voids are filled on a plane of at most the grid's size.
 #include "resample.h"
+#include "fill.h"
 #include "progress.h"
-#include <gdal_alg.h>
 #include <cpl_error.h>
 #include <cpl_string.h>
 #include <cmath>
@@ -12,14 +12,6 @@ GDALDatasetH wrap_plane(float *data, int width, int height)
 {
     char mem_name[256];
     std::snprintf(mem_name, sizeof mem_name, "MEM:::DATAPOINTER=%p,PIXELS=%d,LINES=%d,BANDS=1,DATATYPE=Float32",
-                  static_cast<void *>(data), width, height);
-    return GDALOpen(mem_name, GA_Update);
-}
-
-static GDALDatasetH wrap_bytes(unsigned char *data, int width, int height)
-{
-    char mem_name[256];
-    std::snprintf(mem_name, sizeof mem_name, "MEM:::DATAPOINTER=%p,PIXELS=%d,LINES=%d,BANDS=1,DATATYPE=Byte",
                   static_cast<void *>(data), width, height);
     return GDALOpen(mem_name, GA_Update);
 }
@@ -94,109 +86,114 @@ bool resample_window(GDALRasterBandH band, double x, double y, double w, double 
     return ok;
 }
 
-// Whether the window holds a hole, read through the mask in strips, so
-// that a raster which declares no-data but has none is not copied whole.
-static bool window_has_holes(GDALRasterBandH band, int x0, int y0, int w, int h, bool *holes, std::string *error)
+// Voids of a plane read from the band: cells GDAL's mask-aware resampling
+// left at the no-data value or NaN (no valid pixel reached them), cells that
+// NaN or an infinity of a float raster without no-data ran into, and, for a
+// mask that is not a no-data value (an alpha band, a mask file), cells that
+// less than half of valid pixels cover.
+static bool plane_voids(GDALRasterBandH band, double x, double y, double w, double h, int width, int height,
+                        const std::vector<float> &plane, std::vector<uint8_t> *known, size_t *valid,
+                        std::string *error)
 {
-    GDALRasterBandH mask = GDALGetMaskBand(band);
-    const int STRIP = 256;
-    std::vector<unsigned char> m(size_t(w) * STRIP);
-    std::vector<float> v(size_t(w) * STRIP);
-    for (int y = y0; y < y0 + h; y += STRIP) {
-        int rows = y + STRIP > y0 + h ? y0 + h - y : STRIP;
-        if (GDALRasterIO(mask, GF_Read, x0, y, w, rows, m.data(), w, rows, GDT_Byte, 0, 0) != CE_None
-            || GDALRasterIO(band, GF_Read, x0, y, w, rows, v.data(), w, rows, GDT_Float32, 0, 0) != CE_None) {
-            *error = gdal_cause("cannot read the raster");
+    int has_nodata = 0;
+    double nodata = GDALGetRasterNoDataValue(band, &has_nodata);
+    float nodata_f = has_nodata && std::isfinite(nodata) ? float(nodata) : NAN;
+    known->assign(plane.size(), 1);
+    int flags = GDALGetMaskFlags(band);
+    if (!(flags & (GMF_ALL_VALID | GMF_NODATA))) {
+        std::vector<float> cover(plane.size());
+        if (!read_window(GDALGetMaskBand(band), x, y, w, h, width, height, GRIORA_Average, cover.data(), 1.0, 1.0,
+                         error))
             return false;
-        }
-        for (size_t i = 0; i < size_t(w) * size_t(rows); i++)
-            if (m[i] == 0 || !std::isfinite(v[i])) {
-                *holes = true;
-                return true;
-            }
+        for (size_t i = 0; i < plane.size(); i++)
+            (*known)[i] = cover[i] >= 127.5f;
     }
-    *holes = false;
+    *valid = 0;
+    for (size_t i = 0; i < plane.size(); i++) {
+        if (!std::isfinite(plane[i]) || plane[i] == nodata_f)
+            (*known)[i] = 0;
+        *valid += (*known)[i];
+    }
     return true;
+}
+
+// Along an axis that shrinks the grid's own cells (averaged, GDAL leaving
+// out invalid pixels); along one that grows, the window's whole pixels and
+// two more each side for the cubic kernel. The voids are filled on this
+// plane, before any cubic pass could spread them or overshoot at their edge.
+struct fill_axis {
+    double from, span;  // source window of the plane, pixels
+    int cells;          // the plane's cells along the axis
+    bool grows;
+};
+
+static fill_axis plan_axis(double from, double span, int grid, int pixels)
+{
+    fill_axis a;
+    a.grows = !(grid < span);
+    if (!a.grows) {
+        a.from = from;
+        a.span = span;
+        a.cells = grid;
+        return a;
+    }
+    int lo = int(std::floor(from)) - 2, hi = int(std::ceil(from + span)) + 2;
+    lo = lo < 0 ? 0 : lo;
+    hi = hi > pixels ? pixels : hi;
+    hi = hi <= lo ? lo + 1 : hi;
+    a.from = lo;
+    a.span = hi - lo;
+    a.cells = hi - lo;
+    return a;
 }
 
 bool resample_heights(GDALRasterBandH band, const grid_plan &plan, std::vector<float> *out, std::string *error)
 {
     out->assign(size_t(plan.grid_w) * size_t(plan.grid_h), 0.0f);
+    // GDAL's resampling leaves out no-data and masked pixels itself; a float
+    // band may hold NaN or infinities, which count as voids as well.
     int has_nodata = 0;
     GDALGetRasterNoDataValue(band, &has_nodata);
-    int flags = GDALGetMaskFlags(band);
-    bool holes = has_nodata || !(flags & GMF_ALL_VALID);
-    // The window's whole pixels.
-    int bw = GDALGetRasterBandXSize(band), bh = GDALGetRasterBandYSize(band);
-    int x0 = int(std::floor(plan.win_x)), y0 = int(std::floor(plan.win_y));
-    int x1 = int(std::ceil(plan.win_x + plan.win_w)), y1 = int(std::ceil(plan.win_y + plan.win_h));
-    x0 = x0 < 0 ? 0 : x0, y0 = y0 < 0 ? 0 : y0;
-    x1 = x1 > bw ? bw : x1, y1 = y1 > bh ? bh : y1;
-    x1 = x1 <= x0 ? x0 + 1 : x1, y1 = y1 <= y0 ? y0 + 1 : y1;
-    int w = x1 - x0, h = y1 - y0;
-    progress_stage(0.0, 0.1);
-    if (holes && !window_has_holes(band, x0, y0, w, h, &holes, error))
-        return false;
+    bool holes = has_nodata || !(GDALGetMaskFlags(band) & GMF_ALL_VALID)
+                 || GDALDataTypeIsFloating(GDALGetRasterDataType(band));
     if (!holes) {
-        progress_stage(0.1, 0.9);
+        progress_stage(0.0, 0.9);
         return resample_window(band, plan.win_x, plan.win_y, plan.win_w, plan.win_h, plan.grid_w, plan.grid_h,
                                out->data(), error);
     }
-
-    // Copy the window with the mask, where NaN counts as a hole too, then
-    // fill the holes in place.
-    size_t n = size_t(w) * size_t(h);
-    std::vector<float> copy(n);
-    std::vector<unsigned char> mask(n);
-    progress_stage(0.1, 0.2);
-    if (GDALRasterIO(band, GF_Read, x0, y0, w, h, copy.data(), w, h, GDT_Float32, 0, 0) != CE_None
-        || GDALRasterIO(GDALGetMaskBand(band), GF_Read, x0, y0, w, h, mask.data(), w, h, GDT_Byte, 0, 0)
-               != CE_None) {
-        *error = gdal_cause("cannot read the raster");
+    fill_axis ax = plan_axis(plan.win_x, plan.win_w, plan.grid_w, GDALGetRasterBandXSize(band));
+    fill_axis ay = plan_axis(plan.win_y, plan.win_h, plan.grid_h, GDALGetRasterBandYSize(band));
+    std::vector<float> plane(size_t(ax.cells) * size_t(ay.cells));
+    progress_stage(0.0, ax.grows || ay.grows ? 0.6 : 0.9);
+    if (!read_window(band, ax.from, ay.from, ax.span, ay.span, ax.cells, ay.cells, GRIORA_Average, plane.data(), 0.0,
+                     1.0, error))
         return false;
-    }
+    std::vector<uint8_t> known;
     size_t valid = 0;
-    for (size_t i = 0; i < n; i++) {
-        if (!std::isfinite(copy[i]))
-            mask[i] = 0;
-        valid += mask[i] != 0;
-    }
+    if (!plane_voids(band, ax.from, ay.from, ax.span, ay.span, ax.cells, ay.cells, plane, &known, &valid, error))
+        return false;
     if (valid == 0) {
-        *error = "holds no data (every cell is no-data)";
+        *error = "no elevation data (every cell is no data, NaN or infinite)";
         return false;
     }
-    if (valid < n) {
-        GDALDatasetH values = wrap_plane(copy.data(), w, h);
-        GDALDatasetH holes_ds = wrap_bytes(mask.data(), w, h);
-        if (!values || !holes_ds) {
-            if (values)
-                GDALClose(values);
-            if (holes_ds)
-                GDALClose(holes_ds);
-            *error = gdal_cause("cannot hold the raster in memory");
-            return false;
-        }
-        progress_stage(0.2, 0.5);
-        double reach = double(w > h ? w : h) + 1.0;
-        CPLErr err = GDALFillNodata(GDALGetRasterBand(values, 1), GDALGetRasterBand(holes_ds, 1), reach, 0, 0,
-                                    nullptr, progress_callback, nullptr);
-        GDALClose(values);
-        GDALClose(holes_ds);
-        if (err != CE_None) {
-            *error = gdal_cause("cannot fill the no-data cells");
-            return false;
-        }
+    if (valid < plane.size())
+        fill_voids(plane, known, ax.cells, ay.cells);
+    known.clear();
+    known.shrink_to_fit();
+    if (!ax.grows && !ay.grows) {
+        out->swap(plane);
+        return true;
     }
-    mask.clear();
-    mask.shrink_to_fit();
-    GDALDatasetH filled = wrap_plane(copy.data(), w, h);
+    GDALDatasetH filled = wrap_plane(plane.data(), ax.cells, ay.cells);
     if (!filled) {
         *error = gdal_cause("cannot hold the raster in memory");
         return false;
     }
-    progress_stage(valid < n ? 0.5 : 0.2, 0.9);
-    bool ok = resample_window(GDALGetRasterBand(filled, 1), plan.win_x - x0, plan.win_y - y0, plan.win_w,
-                              plan.win_h, plan.grid_w, plan.grid_h, out->data(), error);
+    progress_stage(0.6, 0.9);
+    bool ok = read_window(GDALGetRasterBand(filled, 1), ax.grows ? plan.win_x - ax.from : 0.0,
+                          ay.grows ? plan.win_y - ay.from : 0.0, ax.grows ? plan.win_w : double(ax.cells),
+                          ay.grows ? plan.win_h : double(ay.cells), plan.grid_w, plan.grid_h, GRIORA_Cubic,
+                          out->data(), 0.0, 1.0, error);
     GDALClose(filled);
     return ok;
 }

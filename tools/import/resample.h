@@ -1,5 +1,5 @@
-// Heights of the output grid: band 1's window with its no-data holes filled,
-// resampled by GDAL (averaging where an axis shrinks, cubic where it grows).
+// Heights of the output grid: the band's window resampled by GDAL (averaging
+// where an axis shrinks, cubic where it grows), its voids then filled.
 #pragma once
 #include "grid.h"
 #include <gdal.h>
@@ -9,7 +9,8 @@
 // A float plane held by a MEM dataset that points at caller storage.
 GDALDatasetH wrap_plane(float *data, int width, int height);
 
-// Fills *out with grid_w x grid_h heights, rows top-down as in the raster.
+// Fills *out with grid_w x grid_h heights, rows top-down as in the raster;
+// false with *error set when the window holds no valid elevation.
 // The progress callbacks cover [0, 1) of the current stage.
 bool resample_heights(GDALRasterBandH band, const grid_plan &plan, std::vector<float> *out, std::string *error);
 

@@ -1,6 +1,7 @@
-// Height tint times hillshade. Bands of material follow the height's share
-// of the range, jittered per cell so their borders do not run as contours;
-// steep ground is rock whatever its height.
+// Height tint times hillshade. Bands of material follow the elevation above
+// sea level, so that a landscape looks like where it is (a ridge of 1000 m
+// is wooded, not snow-capped), jittered per cell so their borders do not run
+// as contours; steep ground is rock whatever its height.
 #include "tint.h"
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -31,17 +32,20 @@ bool tint_is_water(const std::vector<uint8_t> &map, int width, int height, bool 
     return true;
 }
 
-static int tint_material(float t, float slope, float jitter, bool shore)
+// metres: elevation; above_water: metres above the lowest water, or a
+// negative number when the map has none; jitter in [-0.02, 0.02].
+static int tint_material(float metres, float above_water, float slope, float jitter)
 {
-    if (shore && t < 0.015f + jitter * 0.5f && slope < 0.3f)
+    float j = jitter * (TINT_JITTER_M / 0.02f);
+    if (above_water >= 0.0f && above_water < TINT_SHORE_M + j * 0.05f && slope < 0.3f)
         return MAT_SAND;
-    if (t > 0.84f + jitter && slope < 1.2f)
+    if (metres > TINT_SNOW_M + j && slope < 1.2f)
         return MAT_SNOW;
-    if (slope > 0.85f + jitter * 4.0f || t > 0.7f + jitter)
+    if (slope > 0.85f + jitter * 4.0f || metres > TINT_ROCK_M + j)
         return MAT_ROCK;
-    if (t > 0.55f + jitter)
+    if (metres > TINT_MEADOW_M + j)
         return MAT_MEADOW;
-    if (t > 0.22f + jitter && slope < 0.7f)
+    if (metres > TINT_FOREST_M + j && slope < 0.7f)
         return MAT_FOREST;
     return MAT_GRASS;
 }
@@ -57,12 +61,14 @@ void tint_heights(const tint_input &in, std::vector<uint8_t> *colour, uint8_t *p
         rounded[i] = uint8_t(int(u[i] + 0.5f));
     colour->assign(u.size(), 0);
     std::vector<uint8_t> water(u.size(), 0);
+    float water_level = 256.0f;  // the lowest water's height unit
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             int level = rounded[size_t(y) * size_t(w) + size_t(x)];
             if ((level == 0 || level == in.sea_level) && tint_is_water(rounded, w, h, in.wrap, x, y, level)) {
                 water[size_t(y) * size_t(w) + size_t(x)] = 1;
                 any_water = true;
+                water_level = float(level) < water_level ? float(level) : water_level;
             }
         }
     const float scale = float(in.scale), true_scale = float(in.scale / in.exaggeration);
@@ -81,7 +87,9 @@ void tint_heights(const tint_input &in, std::vector<uint8_t> *colour, uint8_t *p
             else if (water[c])
                 material = MAT_WATER;
             else
-                material = tint_material(u[c] / 255.0f, slope, jitter, any_water);
+                material = tint_material(float(in.lowest_m + double(u[c]) * in.unit_m),
+                                         any_water ? float(double(u[c] - water_level) * in.unit_m) : -1.0f, slope,
+                                         jitter);
             float len = std::sqrt(gx * gx + gy * gy + 1.0f);
             float lambert = (-gx * SCENE_SUN[0] - gy * SCENE_SUN[1] + SCENE_SUN[2]) / len;
             lambert = lambert > 0.0f ? lambert : 0.0f;
