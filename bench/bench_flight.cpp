@@ -1,9 +1,11 @@
 // Flights at 1920 x 1080 over the demo scene and (float) over the 4096 x 4096
 // map: the camera leaves the start position and crosses 512 cells, timed per
 // frame; beside them the memory-bound frame of that size, the pre-fill and
-// one store per byte.
+// one store per byte, and two parts of the fast frame timed alone: the
+// strips' moves into the frame, and the pre-fill the moves take over.
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -13,6 +15,7 @@
 #include "oracle/oracle.h"
 #include "state/state.h"
 #include "terrain/frame.h"
+#include "terrain/march/strip.h"
 #include "terrain/terrain.h"
 
 namespace {
@@ -86,6 +89,37 @@ void run_memory_bound(benchmark::State &state)
     state.counters["frames"] = 1;
 }
 
+// Parts of the fast frame: the moves of all the frame's strips into the
+// frame images, or the pre-fill that a frame drawn through the strip leaves
+// to them (its sky rows, and the cleared depth with the overlay).
+enum frame_part { PART_MOVE, PART_PREFILL };
+
+// Each iteration flies one frame untimed and then times the part alone.
+// The march leaves the last strip in the strip, so each strip's move here
+// moves that one's pixels and rows (a move's time depends on its columns'
+// row counts, not on the pixels), in the frame's own sky.
+void run_frame_part(benchmark::State &state, flight_case fc, frame_part part)
+{
+    use_scene(fc.scene);
+    set_view(FLIGHT_WIDTH, FLIGHT_HEIGHT, fc.detail);
+    start_flight();
+    for (auto _ : state) {
+        fly_frame(fc);
+        const auto t0 = std::chrono::steady_clock::now();
+        if (part == PART_PREFILL) {
+            prefill_frame(fc.mode.with_depth);
+        } else {
+            for (int c0 = 0; c0 < view_width; c0 += strip_width)
+                flush_strip(c0, std::min(strip_width, view_width - c0), fc.mode.with_depth);
+        }
+        benchmark::DoNotOptimize(frame_rgb[0]);
+        benchmark::ClobberMemory();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.counters["frames"] = 1;
+}
+
 std::string size_name()
 {
     return std::to_string(FLIGHT_WIDTH) + "x" + std::to_string(FLIGHT_HEIGHT) + "/";
@@ -114,6 +148,20 @@ void register_flights()
                         ->Iterations(FLIGHT_FRAMES)
                         ->Repetitions(6);
                 }
+    // The parts of the demo flight's density 1 frames without bands.
+    for (const renderer_mode &mode : MODES)
+        for (frame_part part : {PART_MOVE, PART_PREFILL}) {
+            if (mode.bilinear)
+                continue;
+            const flight_case fc{SCENE_DEMO, 1, mode, false};
+            const std::string name = prefix(fc.scene) + "d1/" + mode.name +
+                                     (part == PART_MOVE ? "/move" : "/prefill");
+            benchmark::RegisterBenchmark(name.c_str(), run_frame_part, fc, part)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(FLIGHT_FRAMES)
+                ->Repetitions(6);
+        }
     // The floor depends on the frame's size alone, not on the map.
     const std::string build = VIEW_IS_FIXED ? "fixed/" : "float/";
     benchmark::RegisterBenchmark((build + "flight/" + size_name() + "memory_bound").c_str(),

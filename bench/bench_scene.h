@@ -1,6 +1,6 @@
 // The benchmarks' scenes and camera states: the demo scene from the
-// generator, a synthetic map of a size that is no power of two, the demo map
-// laid out over 4096 x 4096 cells, nine views.
+// generator, a synthetic map of a size that is no power of two, a 4096 x 4096
+// landscape, nine views.
 #pragma once
 #include <string>
 

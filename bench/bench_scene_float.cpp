@@ -1,8 +1,8 @@
 // Scenes of the float program: the demo scene, a 500 x 300 synthetic map,
-// whose wrap cannot be a mask, and the demo map laid out over 4096 x 4096
-// cells; densities 1 and 9.
+// whose wrap cannot be a mask, and a 4096 x 4096 landscape; densities 1 and 9.
 #include "bench_scene.h"
 #include "bench_scene_common.h"
+#include "bench_landscape.h"
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,7 +16,7 @@ const int BENCH_DETAIL_COUNT = 2;
 
 const char *scene_name(bench_scene scene)
 {
-    return scene == SCENE_DEMO ? "demo" : scene == SCENE_ODD ? "odd500x300" : "large4096";
+    return scene == SCENE_DEMO ? "demo" : scene == SCENE_ODD ? "odd500x300" : "land4096";
 }
 
 // Each scene is made once and kept: the cases of all scenes run interleaved
@@ -90,27 +90,23 @@ void make_odd_scene()
 // colours, far beyond the caches, where the demo's 512 KiB fit in them.
 constexpr int LARGE_SIZE = 4096;
 
-// The demo map repeated 8 x 8 times. The map wraps, so every frame, and every
-// ray step, is the demo flight's own: what the large map costs beyond the
-// demo map is the memory the rays reach across, and nothing else.
+// ESCALA of a mountain landscape in its true proportions: 2000 m of relief
+// over 255 height units on cells of 30 m, as voxel-import would write it.
+constexpr float LANDSCAPE_SCALE = 2000.0f / 255.0f / 30.0f;
+
+// Fractal relief made here (bench_landscape.cpp), not the demo map repeated:
+// a repeated map gives every frame and ray step of the demo flight, and so
+// shows what the memory costs but not what the terrain's shape does to the
+// march (how many steps paint, how long the runs are).
 void make_large_scene()
 {
-    use_scene(SCENE_DEMO);
-    const stored_scene &demo = stored[SCENE_DEMO];
     const size_t cells = size_t(LARGE_SIZE) * LARGE_SIZE;
-    uint8_t *heights = new uint8_t[cells];
-    uint8_t *colours = new uint8_t[cells];
-    for (int y = 0; y < LARGE_SIZE; y++)
-        for (int x = 0; x < LARGE_SIZE; x += demo.width) {
-            const size_t from = size_t(y % demo.height) * demo.width;
-            const size_t to = size_t(y) * LARGE_SIZE + size_t(x);
-            std::memcpy(heights + to, demo.heights + from, size_t(demo.width));
-            std::memcpy(colours + to, demo.colours + from, size_t(demo.width));
-        }
     map_width = LARGE_SIZE;
     map_height = LARGE_SIZE;
-    height_map = heights;
-    color_map = colours;
+    height_map = new uint8_t[cells];
+    color_map = new uint8_t[cells];
+    make_landscape(LARGE_SIZE, 1, height_map, color_map, palette_r, palette_g, palette_b);
+    height_scale = LANDSCAPE_SCALE;
 }
 }  // namespace
 

@@ -21,7 +21,9 @@ oracle's run counts the flight's steps per frame ('flight_steps'), which the
 fast side takes too, and each flight row is also set against the memory-bound
 case of its build and size (the pre-fill and one store of every output byte).
 The flights of the demo map and of the 4096 x 4096 map are then set side by
-side.
+side, and the fast frame beside two of its parts timed alone (build/flight/
+scene/size/case/move and .../prefill, wall time set by the case): the moves
+of the strips into the frame, and the pre-fill those moves take over.
 
 --plot writes time per frame against view size of the still views (one
 renderer mode and density, on the demo map) for float and fixed, fast and
@@ -52,17 +54,17 @@ def read_reports(arguments):
 
 
 def runs(reports):
-    """Every single run of the reports, with its name less '/real_time' (and
-    less the '/iterations:N', '/repeats:N' that fixed counts add) and whether
-    it asked for wall time."""
+    """Every single run of the reports, with its name less '/real_time' or
+    '/manual_time' (and less the '/iterations:N', '/repeats:N' that fixed
+    counts add) and whether it asked for wall time (or timed itself)."""
     for number, (_, report) in enumerate(reports):
         for b in report.get("benchmarks", []):
             if b.get("run_type", "iteration") != "iteration":
                 continue
-            name = re.sub(r"(/(iterations|repeats):\d+)+(?=/real_time$|$)", "", b["name"])
-            real = name.endswith("/real_time")
+            name = re.sub(r"(/(iterations|repeats):\d+)+(?=/real_time$|/manual_time$|$)", "", b["name"])
+            real = re.search(r"/(real|manual)_time$", name)
             b["report_number"] = number
-            yield (name[: -len("/real_time")] if real else name), real, b
+            yield (name[: real.start()] if real else name), bool(real), b
 
 
 def load(reports):
@@ -202,6 +204,27 @@ def print_flights(cases, order, flight_steps):
         print(line)
 
 
+def print_parts(cases, order):
+    """Per fast flight frame whose parts were timed: the frame, the strips'
+    moves and their share of it, and the pre-fill alone."""
+    rows = []
+    for name in order:
+        if not FLIGHT.match(name) or not name.endswith("/move"):
+            continue
+        stem = name[: -len("/move")]
+        frame, prefill = cases.get(stem + "/fast"), cases.get(stem + "/prefill")
+        if not frame:
+            continue
+        line = f"{stem:<46} {frame[0]:9.3f} ms {cases[name][0]:9.3f} ms {cases[name][0] / frame[0]:8.3f}"
+        line += f" {prefill[0]:9.3f} ms" if prefill else f" {'-':>12}"
+        rows.append(line)
+    if rows:
+        print("\nparts of the fast frame in flight, each timed alone: the strips' moves into the frame"
+              " (with the sky rows they write) and the pre-fill they take over")
+        print(f"{'case':<46} {'frame':>12} {'moves':>12} {'share':>8} {'pre-fill':>12}")
+        print("\n".join(rows))
+
+
 def plot(per_label, path, mode, detail):
     """Time per frame against view size, float and fixed side by side, fast
     and oracle per target."""
@@ -312,6 +335,7 @@ def main():
         cases, order, flight_steps = per_label[label]
         print_stills(cases, order)
         print_flights(cases, order, flight_steps)
+        print_parts(cases, order)
         print_in_turn(mine)
     if options.plot:
         plot(per_label, options.plot, options.mode, options.detail)
