@@ -26,11 +26,15 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 echo "== installed files"
 app_id=$(sed -n 's/^VOXEL_APP_ID:STRING=//p' "$build/CMakeCache.txt")
+importer=$(sed -n 's/^VOXEL_IMPORT:BOOL=//p' "$build/CMakeCache.txt")
+import_files=()
+[ "$importer" = ON ] && import_files=(bin/voxel-import share/man/man1/voxel-import.1.gz
+    share/doc/voxel-import/copyright share/doc/voxel-import/changelog.gz)
 for path in bin/voxel_float bin/voxel_fixed bin/voxel-make-scene bin/voxel-view \
         share/man/man6/voxel_float.6.gz share/man/man6/voxel_fixed.6.gz \
         share/man/man6/voxel-view.6.gz share/man/man1/voxel-make-scene.1.gz \
         share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
-        share/doc/voxel/copyright share/doc/voxel/changelog.gz; do
+        share/doc/voxel/copyright share/doc/voxel/changelog.gz "${import_files[@]}"; do
     [ -f "$prefix/$path" ] || e2e_fail "not installed: $path"
 done
 for size in 64 128 256; do
@@ -63,6 +67,27 @@ for page in "$prefix"/share/man/man[16]/*; do
     pages=$((pages + 1))
 done
 [ "$pages" -ge 4 ] || e2e_fail "only $pages manual pages"
+
+# The pages in docs/man are what is installed, byte for byte (the README
+# sends readers to them), and each names this version, the release date of
+# the changelog and its section's volume: "User Commands" or "Games Manual".
+release=$(zcat "$prefix/share/doc/voxel/changelog.gz" | sed -n '1,/^ -- /s/^ -- .*  //p' | head -1)
+release=$(date -u -d "$release" +%F) || e2e_fail "no release date in the changelog"
+for page in "$source"/docs/man/*.[16]; do
+    name=$(basename "$page")
+    section=${name##*.}
+    installed=$prefix/share/man/man$section/$name.gz
+    if [ "$name" = voxel-import.1 ] && [ "$importer" != ON ]; then continue; fi
+    zcmp -s "$installed" "$page" || e2e_fail "$installed is not docs/man/$name"
+    case $section in 1) volume="User Commands" ;; 6) volume="Games Manual" ;; esac
+    title=$(grep -m1 '^\.TH ' "$page")
+    upper=$(basename "$name" ".$section" | tr a-z A-Z)
+    [ "$title" = ".TH $upper $section $release \"voxel $version\" \"$volume\"" ] ||
+        e2e_fail "docs/man/$name: $title (want version $version, date $release, \"$volume\")"
+    shown=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
+    head -1 <<<"$shown" | grep -qF " $volume " || e2e_fail "docs/man/$name heads: $(head -1 <<<"$shown")"
+    tail -1 <<<"$shown" | grep -qF "voxel $version" || e2e_fail "docs/man/$name ends: $(tail -1 <<<"$shown")"
+done
 
 echo "== launcher errors and exec"
 # A copy of the launcher beside stand-ins that record how they were run:
@@ -193,11 +218,35 @@ window=$(e2e_main_window "$PID") || e2e_fail "no window; stderr: $(cat "$work/vi
 e2e_wait_picture "$window"
 e2e_close "$window" "$PID" "the README's voxel.dat"
 
-echo "== package"
+echo "== packages"
+# voxel holds the viewers, the launcher, the scene maker and their pages;
+# voxel-import the importer and its page, and only it pulls in GDAL.
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
     e2e_fail "cpack: $(tail -5 "$work/cpack.log")"
-deb=$(ls "$work/package"/voxel_"$version"_*.deb) || e2e_fail "no package made"
-dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || e2e_fail "Depends: $(dpkg-deb -f "$deb" Depends)"
-lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || e2e_fail "lintian: $(cat "$work/lintian.log")"
+deb=$(ls "$work/package"/voxel_"$version"_*.deb) || e2e_fail "no voxel package made"
+debs=("$deb")
+dpkg-deb -c "$deb" | awk '{print $6}' >"$work/voxel.files"
+for path in bin/voxel_float bin/voxel_fixed bin/voxel-view bin/voxel-make-scene \
+        share/man/man6/voxel_float.6.gz share/man/man1/voxel-make-scene.1.gz share/doc/voxel/copyright; do
+    grep -qx "./usr/$path" "$work/voxel.files" || e2e_fail "voxel package without $path"
+done
+! grep -q 'voxel-import' "$work/voxel.files" || e2e_fail "voxel package holds: $(grep voxel-import "$work/voxel.files")"
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q 'libsdl2' <<<"$depends" || e2e_fail "voxel Depends: $depends"
+! grep -q 'gdal' <<<"$depends" || e2e_fail "voxel Depends on GDAL: $depends"
+if [ "$importer" = ON ]; then
+    import_deb=$(ls "$work/package"/voxel-import_"$version"_*.deb) || e2e_fail "no voxel-import package made"
+    debs+=("$import_deb")
+    dpkg-deb -c "$import_deb" | awk '$6 !~ /\/$/ {print $6}' | sort >"$work/import.files"
+    printf '%s\n' ./usr/bin/voxel-import ./usr/share/doc/voxel-import/changelog.gz \
+        ./usr/share/doc/voxel-import/copyright ./usr/share/man/man1/voxel-import.1.gz >"$work/import.want"
+    diff "$work/import.want" "$work/import.files" >"$work/import.diff" ||
+        e2e_fail "voxel-import package files: $(cat "$work/import.diff")"
+    grep -q 'libgdal' <<<"$(dpkg-deb -f "$import_deb" Depends)" ||
+        e2e_fail "voxel-import Depends: $(dpkg-deb -f "$import_deb" Depends)"
+elif ls "$work/package"/voxel-import_*.deb >/dev/null 2>&1; then
+    e2e_fail "a voxel-import package from a build without the importer"
+fi
+lintian --fail-on error "${debs[@]}" >"$work/lintian.log" 2>&1 || e2e_fail "lintian: $(cat "$work/lintian.log")"
 grep '^[EW]:' "$work/lintian.log" || true
 echo "install test passed"

@@ -14,7 +14,9 @@
 #include "oracle/frame_check.h"
 #include "config/config.h"
 #include "state/state.h"
+#if defined(__x86_64__)
 #include "terrain/march/wrap_lanes.h"
+#endif
 #include "terrain/frame.h"
 #include "terrain/march/dispatch.h"
 #include "terrain/march/march_frame.h"

@@ -20,7 +20,7 @@ std::string generator() { return std::string(TEST_BINARY_DIR) + "/make_scene"; }
 
 int run(const std::string &args)
 {
-    std::string command = "'" + generator() + "' " + args + " >/dev/null 2>&1";
+    std::string command = TEST_EMULATOR "'" + generator() + "' " + args + " >/dev/null 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
