@@ -5,7 +5,7 @@
 // over the void cells only (a 1024 x 1024 void in a 4096 x 4096 grid: 0.12 s),
 // where a distance search over the whole raster took 26 s, and nothing is
 // written outside this memory.
-#include "fill.h"
+#include "import/fill.h"
 #include <cstddef>
 
 namespace {

@@ -1,6 +1,6 @@
 // Cell sizes in metres: a geographic raster's degrees are measured at its
 // centre latitude on its own ellipsoid; a projected one uses its linear unit.
-#include "georef.h"
+#include "import/georef.h"
 #include <ogr_srs_api.h>
 #include <cctype>
 #include <cmath>

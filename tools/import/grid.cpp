@@ -1,6 +1,6 @@
 // Grid planning: square cells in metres over the window, the longer side set
 // by --size, by the cap or by the raster's finest resolution.
-#include "grid.h"
+#include "import/grid.h"
 #include <cmath>
 
 int grid_blend(int n, bool seamless)

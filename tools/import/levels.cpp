@@ -1,6 +1,6 @@
 // Height units and ESCALA. A range within float noise of zero (resampling a
 // constant sums and divides) counts as one elevation.
-#include "levels.h"
+#include "import/levels.h"
 #include <cmath>
 
 height_levels make_levels(const std::vector<float> &elevation, double vertical_m, double cell_m,

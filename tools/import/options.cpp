@@ -1,6 +1,6 @@
 // Parser of voxel-import's command line: GNU-style long options, with the
 // value either in the next word or after "=", and "--" ending the options.
-#include "options.h"
+#include "import/options.h"
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>

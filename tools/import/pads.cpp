@@ -1,7 +1,7 @@
 // Pads as the demo scene makes them (rounded squares in each object's frame,
 // an inverse-square blend that widens with the height to bridge), placed
 // where the map's wrap puts the objects' absolute positions.
-#include "pads.h"
+#include "import/pads.h"
 #include "scene/pads.h"
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // Photo colour maps. Palette images are expanded to RGB first, since
 // averaging indices would mix unrelated colours; grey images fill all three.
-#include "photo.h"
-#include "progress.h"
-#include "resample.h"
+#include "import/photo.h"
+#include "import/progress.h"
+#include "import/resample.h"
 #include <gdal_alg.h>
 #include <gdal_utils.h>
 #include <gdalwarper.h>

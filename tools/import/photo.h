@@ -2,7 +2,7 @@
 // georeferencing when both rasters have one, else as covering the same
 // extent) and quantised to 256 colours with libimagequant.
 #pragma once
-#include "grid.h"
+#include "import/grid.h"
 #include <gdal.h>
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // Progress line: redrawn with a carriage return only when the whole
 // percentage changes, so a fast stage costs no terminal output.
-#include "progress.h"
+#include "import/progress.h"
 #include <cstdio>
 
 static bool progress_shown = false;

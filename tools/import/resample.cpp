@@ -1,8 +1,8 @@
 // Resampling through GDAL's RasterIO with a floating-point source window;
 // the heights' voids are filled on a plane of at most the grid's size.
-#include "resample.h"
-#include "fill.h"
-#include "progress.h"
+#include "import/resample.h"
+#include "import/fill.h"
+#include "import/progress.h"
 #include <cpl_error.h>
 #include <cpl_string.h>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Heights of the output grid: the band's window resampled by GDAL (averaging
 // where an axis shrinks, cubic where it grows), its voids then filled.
 #pragma once
-#include "grid.h"
+#include "import/grid.h"
 #include <gdal.h>
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // Scene output. voxel.dat goes last both when written and when moved, so a
 // folder that has it holds a complete scene; a signal during the run removes
 // the temporary folder with async-signal-safe calls only.
-#include "scene_out.h"
+#include "import/scene_out.h"
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #include "scene/facade.h"

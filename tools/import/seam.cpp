@@ -1,7 +1,7 @@
 // Cross-fade of the overlap: tile cell i < b takes mostly cell n + i (which
 // follows cell n - 1, the tile's last) and fades to cell i itself by i = b,
 // so both the wrap seam and the end of the fade are continuous.
-#include "seam.h"
+#include "import/seam.h"
 #include <cstddef>
 
 static float seam_weight(int i, int blend)

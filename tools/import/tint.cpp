@@ -2,7 +2,7 @@
 // sea level, so that a landscape looks like where it is (a ridge of 1000 m
 // is wooded, not snow-capped), jittered per cell so their borders do not run
 // as contours; steep ground is rock whatever its height.
-#include "tint.h"
+#include "import/tint.h"
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #include "scene/colour.h"

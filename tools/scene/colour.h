@@ -1,8 +1,8 @@
 // Colour map of the demo scene: a material per cell from height and slope,
 // shaded by one low sun (Lambert and cast shadows) into a ramp of the palette.
 #pragma once
-#include "noise.h"
-#include "terrain.h"
+#include "scene/noise.h"
+#include "scene/terrain.h"
 #include <cmath>
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 // Building texture of the demo scene: an office façade of 256 x 256 pixels,
 // eight floors of windows over a ground floor with a glazed entrance.
 #pragma once
-#include "noise.h"
+#include "scene/noise.h"
 #include <cstdint>
 #include <vector>
 

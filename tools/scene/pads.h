@@ -1,8 +1,8 @@
 // Level pads under the objects, shared by the demo generator and the importer:
 // the pad's rounded-square shape and the blend that levels the ground at its foot.
 #pragma once
-#include "noise.h"
-#include "placements.h"
+#include "scene/noise.h"
+#include "scene/placements.h"
 #include <cmath>
 
 // Blends reach at most this far beyond a pad.

@@ -1,9 +1,9 @@
 // Height field of the demo scene: a low valley along the camera's first flight
 // at x = 250, ridged mountains beside it, a river and a lake, and level pads.
 #pragma once
-#include "noise.h"
-#include "pads.h"
-#include "placements.h"
+#include "scene/noise.h"
+#include "scene/pads.h"
+#include "scene/placements.h"
 #include <cmath>
 #include <cstdint>
 #include <vector>
