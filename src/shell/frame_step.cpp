@@ -7,10 +7,8 @@
 
 bool view_drawable() { return !first_resize && !view_empty && !window_closed; }
 
-void frame_step()
+void draw_next_frame()
 {
-    if (!view_drawable())
-        return;
     eye_x = advance_position(eye_x, speed, dir_x);
     eye_y = advance_position(eye_y, speed, dir_y);
     if (horizon_row != horizon_target) {
@@ -18,5 +16,12 @@ void frame_step()
         update_horizon();
     }
     compose_frame();
+}
+
+void frame_step()
+{
+    if (!view_drawable())
+        return;
+    draw_next_frame();
     swap_buffers();
 }

@@ -8,6 +8,9 @@ enum { KEY_PAUSE = 19, KEY_LEFT = 37, KEY_UP = 38, KEY_RIGHT = 39, KEY_DOWN = 40
 
 // Advance the camera one frame, draw the frame and show it.
 void frame_step();
+// The frame step short of the swap, for a caller that reads the picture
+// back from the back buffer first; the view must be drawable.
+void draw_next_frame();
 
 // Window events.
 void on_create();

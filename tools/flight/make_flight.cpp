@@ -89,20 +89,6 @@ int parse_arguments(int argc, char **argv, film_options &o, std::string &scene, 
     return 0;
 }
 
-// frame_step's own steps, with the picture read back before the swap: the
-// back buffer is the context's own, where the front one belongs to a window
-// the X server may not have shown yet.
-void film_step()
-{
-    eye_x = advance_position(eye_x, speed, dir_x);
-    eye_y = advance_position(eye_y, speed, dir_y);
-    if (horizon_row != horizon_target) {
-        horizon_row += horizon_row < horizon_target ? 1 : -1;
-        update_horizon();
-    }
-    compose_frame();
-}
-
 // What the window shows, top row first (glReadPixels gives the bottom row
 // first).
 bool read_picture(int width, int height, std::vector<uint8_t> &rgb)
@@ -181,7 +167,10 @@ int main(int argc, char **argv)
                     handle_event(event);
             if (!view_drawable() || view_width != width || view_height != height)
                 return fail("a janela mudou durante o voo");
-            film_step();
+            // The picture is read before the swap: the back buffer is the
+            // context's own, where the front one belongs to a window the X
+            // server may not have shown yet.
+            draw_next_frame();
             if (k == o.every - 1) {
                 film.frames.emplace_back();
                 if (!read_picture(width, height, film.frames.back()))
