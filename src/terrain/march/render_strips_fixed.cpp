@@ -1,16 +1,43 @@
 // The fixed-point frame renderer: the shared march values once per frame,
-// then every column marched into the strip and moved into the frame.
+// then every column marched into the strip and moved into the frame, in the
+// lanes of each Highway target.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "terrain/march/render_strips_fixed.cpp"
+#include <hwy/foreach_target.h>
+#include <hwy/highway.h>
+#include "terrain/march/march_lanes_fixed.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace voxel {
+namespace HWY_NAMESPACE {
+
+// One frame at this target, bands too, at the target's width.
+void march_frame_lanes(const march_mode &m)
+{
+    typedef lanes<march_tag> L;
+    if (m.with_depth)
+        m.bilinear ? march_strips<L, true, true>() : march_strips<L, true, false>();
+    else
+        m.bilinear ? march_strips<L, false, true>() : march_strips<L, false, false>();
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace voxel
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
 #include "terrain/column_frame.h"
 #include "terrain/frame.h"
 #include "terrain/fixed/column_march_fixed.h"
-#include "terrain/fixed/march_frame_fixed.h"
+#include "terrain/march/march_frame_fixed.h"
 #include "terrain/march/strip.h"
-#if defined(__x86_64__)
-#include "terrain/fixed/march_lanes_fixed.h"
-#endif
 #include "terrain/weights.h"
 #include "terrain/march/dispatch.h"
 #include <cstring>
+
+namespace voxel {
+HWY_EXPORT(march_frame_lanes);
+}
 
 march_frame march;
 int32_t march_step_sums[256];
@@ -105,10 +132,20 @@ void prepare_march()
         build_cell_words();
 }
 
-#if defined(__x86_64__)
-// The frame through the strip in lanes, eight or sixteen where the table has them;
-// rays whose heights leave the lanes' 32 bits are left to the column
-// renderers.
+// The march's ray heights are 64-bit; in 32-bit lanes they are the same
+// numbers as long as every ray height and slope of the frame fits: at most
+// |eye| + 257 (|horizon| + rows) height steps from zero.
+static bool lanes_fit(int horizon)
+{
+    const int64_t span = (int64_t(horizon < 0 ? -int64_t(horizon) : horizon) + march.rows) * 257;
+    const int64_t step = march.height_step < 0 ? -int64_t(march.height_step) : march.height_step;
+    const int64_t eye = march.eye_height_fixed < 0 ? -int64_t(march.eye_height_fixed)
+                                                   : march.eye_height_fixed;
+    return eye + span * step < (int64_t(1) << 30);
+}
+
+// The frame through the strip in the target's lanes; rays whose heights
+// leave the lanes' 32 bits are left to the column renderers.
 static void render_in_lanes(bool with_depth, bool bilinear)
 {
     if (!lanes_fit(horizon_row)) {
@@ -116,16 +153,8 @@ static void render_in_lanes(bool with_depth, bool bilinear)
         return;
     }
     begin_strip_frame(with_depth, true);
-    if (march_table.render_wide) {
-        march_table.render_wide({with_depth, bilinear, false, true});
-        return;
-    }
-    if (with_depth)
-        bilinear ? march_strips<sse2_lanes, true, true>() : march_strips<sse2_lanes, true, false>();
-    else
-        bilinear ? march_strips<sse2_lanes, false, true>() : march_strips<sse2_lanes, false, false>();
+    HWY_DYNAMIC_DISPATCH(voxel::march_frame_lanes)({with_depth, bilinear, false, true, false});
 }
-#endif
 
 void render_terrain(bool with_depth, bool bilinear)
 {
@@ -138,12 +167,11 @@ void render_terrain(bool with_depth, bool bilinear)
         return;
     }
     prepare_march();
-    if (march_table.lanes == 1) {
+    if (march_table.by_columns) {
         // The column renderers are the one-lane path.
         render_frame_by_columns(with_depth, bilinear);
         return;
     }
-#if defined(__x86_64__)
     render_in_lanes(with_depth, bilinear);
-#endif
 }
+#endif
