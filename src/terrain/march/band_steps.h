@@ -12,6 +12,7 @@
 #include "terrain/column_march.h"
 #include "terrain/weights.h"
 #include "terrain/march/march_frame.h"
+#include "terrain/march/strip.h"
 #include "terrain/march/lanes.h"
 #include "terrain/march/wrap_lanes.h"
 

@@ -11,6 +11,7 @@
 
 #include "terrain/fixed/column_march_fixed.h"
 #include "terrain/march/march_frame_fixed.h"
+#include "terrain/march/strip.h"
 #include "terrain/saturate.h"
 #include "terrain/weights.h"
 #include "terrain/march/lanes.h"
@@ -24,7 +25,7 @@ namespace HWY_NAMESPACE {
 // c00 and c10, row1: c01 and c11, two vectors beside the weights); else as
 // the cells c00, c10, c11, c01.
 template <class L>
-struct band_corners {
+struct band_corners_fixed {
     alignas(4 * L::WIDTH) int32_t c00[L::WIDTH], c10[L::WIDTH], c11[L::WIDTH], c01[L::WIDTH];
     bool paired;
 };
@@ -61,7 +62,7 @@ HWY_INLINE typename L::I blend_heights(typename L::F w00, typename L::F w10, typ
 // are ready and no lane's cell is in the map's last column, each lane's two
 // corners of a map row are one word of the pairs (two loads a lane in all).
 template <class L, int N>
-HWY_INLINE typename L::I band_heights(band_corners<L> &b, BAND_VECTORS(L), typename L::I X,
+HWY_INLINE typename L::I band_heights_fixed(band_corners_fixed<L> &b, BAND_VECTORS(L), typename L::I X,
                                       typename L::I Y)
 {
     typedef typename L::I I;
@@ -94,7 +95,7 @@ HWY_INLINE typename L::I band_heights(band_corners<L> &b, BAND_VECTORS(L), typen
     L::store(b.c10, c10);
     L::store(b.c11, c11);
     L::store(b.c01, c01);
-    const int32_t *heights = march.heights;
+    const int32_t *heights = march_fixed.heights;
     return blend_heights<L>(w00, w10, w11, w01, L::to_float(L::words_at(heights, c00)),
                             L::to_float(L::words_at(heights, c10)),
                             L::to_float(L::words_at(heights, c11)),
@@ -104,7 +105,7 @@ HWY_INLINE typename L::I band_heights(band_corners<L> &b, BAND_VECTORS(L), typen
 // Channel CH of four corners' packed palette entries blended in the column
 // march's order, cut at 255, in its place in a strip pixel.
 template <class L, int CH>
-HWY_INLINE typename L::I blend_channel(typename L::F w00, typename L::F w10, typename L::F w11,
+HWY_INLINE typename L::I blend_channel_fixed(typename L::F w00, typename L::F w10, typename L::F w11,
                                        typename L::F w01, typename L::I P00, typename L::I P10,
                                        typename L::I P11, typename L::I P01)
 {
@@ -117,7 +118,7 @@ HWY_INLINE typename L::I blend_channel(typename L::F w00, typename L::F w10, typ
 
 // The blended colours of a band step, step j in each pixel's spare byte.
 template <class L>
-HWY_INLINE void band_colours(const band_corners<L> &b, BAND_VECTORS(L), int j, int32_t *px)
+HWY_INLINE void band_colours_fixed(const band_corners_fixed<L> &b, BAND_VECTORS(L), int j, int32_t *px)
 {
     typedef typename L::I I;
     const int32_t *palette = reinterpret_cast<const int32_t *>(march_palette);
@@ -129,7 +130,7 @@ HWY_INLINE void band_colours(const band_corners<L> &b, BAND_VECTORS(L), int j, i
         K01 = L::and_(L::template srli<8>(row1), BYTE);
         K11 = L::template srli<24>(row1);
     } else {
-        const uint8_t *colours = march.colours;
+        const uint8_t *colours = march_fixed.colours;
         K00 = L::bytes_at(colours, b.c00);
         K10 = L::bytes_at(colours, b.c10);
         K11 = L::bytes_at(colours, b.c11);
@@ -138,9 +139,9 @@ HWY_INLINE void band_colours(const band_corners<L> &b, BAND_VECTORS(L), int j, i
     const I P00 = L::words_at(palette, K00), P10 = L::words_at(palette, K10),
             P11 = L::words_at(palette, K11), P01 = L::words_at(palette, K01);
     I packed = L::iset(int32_t(with_step_code(0, j)));
-    packed = L::or_(packed, blend_channel<L, 0>(w00, w10, w11, w01, P00, P10, P11, P01));
-    packed = L::or_(packed, blend_channel<L, 1>(w00, w10, w11, w01, P00, P10, P11, P01));
-    packed = L::or_(packed, blend_channel<L, 2>(w00, w10, w11, w01, P00, P10, P11, P01));
+    packed = L::or_(packed, blend_channel_fixed<L, 0>(w00, w10, w11, w01, P00, P10, P11, P01));
+    packed = L::or_(packed, blend_channel_fixed<L, 1>(w00, w10, w11, w01, P00, P10, P11, P01));
+    packed = L::or_(packed, blend_channel_fixed<L, 2>(w00, w10, w11, w01, P00, P10, P11, P01));
     L::store(px, packed);
 }
 

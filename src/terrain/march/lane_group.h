@@ -19,8 +19,9 @@ namespace voxel {
 namespace HWY_NAMESPACE {
 
 // Columns of one group of W lanes as their bands (or their start) left
-// them; column_state is the program's own (column_march.h, or
-// fixed/column_march_fixed.h), row the rows painted from row 0 up.
+// them; STATE is the program's own column state (column_state of
+// column_march.h, or column_state_fixed of fixed/column_march_fixed.h),
+// whose row counts the rows painted from row 0 up.
 template <class STATE, int W>
 struct lane_group {
     STATE m[W];

@@ -36,7 +36,9 @@ using checked_tag = hn::CappedTag<float, 4>;
 // Lane masks M are of the int lanes; a float compare gives one as well.
 // Every operation is inlined, so that a march built once per lane type runs
 // in registers; no vector is kept in a struct or an array, which SVE's
-// sizeless vectors do not allow.
+// sizeless vectors do not allow. Combine, InterleaveLower/Upper and
+// Upper/LowerHalf are called unqualified, found through their arguments:
+// the scalar target has none of them, and takes other branches.
 template <class DF>
 struct lanes {
     using DI = hn::RebindToSigned<DF>;

@@ -56,7 +56,7 @@ HWY_INLINE unsigned count_run(typename L::I &H, typename L::I CH, int j,
     const unsigned completed = paint & ~L::bits(L::less(natural, left));
     ROW = L::add(ROW, count);
     H = L::select(L::mask_of(paint & ~completed),
-                  L::add(H, L::mullo(natural, L::iset(march_step_sums[j]))), H);
+                  L::add(H, L::mullo(natural, L::iset(march_step_sums_fixed[j]))), H);
     return completed;
 }
 
@@ -64,12 +64,12 @@ HWY_INLINE unsigned count_run(typename L::I &H, typename L::I CH, int j,
 // of BAND levels. A lane whose top row is painted stops painting; the
 // others go on. Every pixel carries its step in the spare byte.
 template <class L, int BAND = 0>
-void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
+void march_lanes_fixed(lane_group<column_state_fixed, L::WIDTH> &g, int j0, int j1)
 {
     typedef typename L::I I;
     constexpr int W = L::WIDTH;
-    const int32_t *heights = march.heights;
-    const uint8_t *colours = march.colours;
+    const int32_t *heights = march_fixed.heights;
+    const uint8_t *colours = march_fixed.colours;
     alignas(4 * W) int32_t x[W], y[W], dx[W], dy[W], h[W], slope[W], row[W];
     uint32_t *rgb_base[W];
     unsigned live = 0;
@@ -87,20 +87,20 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
     }
     I X = L::load(x), Y = L::load(y), H = L::load(h), SL = L::load(slope), ROW = L::load(row);
     const I DX = L::load(dx), DY = L::load(dy);
-    const I ROWS = L::iset(march.rows);
-    const I HORIZON = L::iset(horizon_row), HS = L::iset(march.height_step);
+    const I ROWS = L::iset(march_fixed.rows);
+    const I HORIZON = L::iset(horizon_row), HS = L::iset(march_fixed.height_step);
     const bool words = march_pairs_ready;
     for (int j = j0; j < j1 && live; j++) {
         X = L::add(X, DX);
         H = L::sub(H, SL);
         Y = L::add(Y, DY);
         alignas(4 * W) int32_t cells[W];
-        band_corners<L> corners;
+        band_corners_fixed<L> corners;
         typename L::F w00 = L::fset(0), w10 = w00, w11 = w00, w01 = w00;
         I row0 = L::zero(), row1 = row0;
         I CH, WORD = L::zero();
         if constexpr (BAND != 0) {
-            CH = band_heights<L, BAND>(corners, w00, w10, w11, w01, row0, row1, X, Y);
+            CH = band_heights_fixed<L, BAND>(corners, w00, w10, w11, w01, row0, row1, X, Y);
         } else {
             // The top 9 bits of each 9.23 position are the cell. Loads one
             // by one: on the processors measured they beat a gather.
@@ -117,7 +117,7 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
             continue;
         alignas(4 * W) int32_t px[W];
         if constexpr (BAND != 0)
-            band_colours<L>(corners, w00, w10, w11, w01, row0, row1, j, px);
+            band_colours_fixed<L>(corners, w00, w10, w11, w01, row0, row1, j, px);
         else if (words)
             L::store(px, L::or_(L::and_(WORD, L::iset(0xFFFFFF)), L::iset(j << 24)));
         else
@@ -152,15 +152,15 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
 // Every strip of the frame, each group of W columns through its bands and
 // its plain steps.
 template <class L, bool WITH_DEPTH, bool BANDS>
-void march_strips()
+void march_strips_fixed()
 {
-    march_strips_by<column_state, L::WIDTH>(WITH_DEPTH, [](lane_group<column_state, L::WIDTH> &g) {
+    march_strips_by<column_state_fixed, L::WIDTH>(WITH_DEPTH, [](lane_group<column_state_fixed, L::WIDTH> &g) {
         if constexpr (BANDS) {
-            march_lanes<L, 8>(g, 0, march.near_end);
-            march_lanes<L, 4>(g, march.near_end, march.middle_end);
-            march_lanes<L>(g, march.middle_end, march.end);
+            march_lanes_fixed<L, 8>(g, 0, march_fixed.near_end);
+            march_lanes_fixed<L, 4>(g, march_fixed.near_end, march_fixed.middle_end);
+            march_lanes_fixed<L>(g, march_fixed.middle_end, march_fixed.end);
         } else {
-            march_lanes<L>(g, 0, march.plain_end);
+            march_lanes_fixed<L>(g, 0, march_fixed.plain_end);
         }
     });
 }

@@ -16,9 +16,9 @@ void march_frame_lanes(const march_mode &m)
 {
     typedef lanes<march_tag> L;
     if (m.with_depth)
-        m.bilinear ? march_strips<L, true, true>() : march_strips<L, true, false>();
+        m.bilinear ? march_strips_fixed<L, true, true>() : march_strips_fixed<L, true, false>();
     else
-        m.bilinear ? march_strips<L, false, true>() : march_strips<L, false, false>();
+        m.bilinear ? march_strips_fixed<L, false, true>() : march_strips_fixed<L, false, false>();
 }
 
 }  // namespace HWY_NAMESPACE
@@ -39,8 +39,8 @@ namespace voxel {
 HWY_EXPORT(march_frame_lanes);
 }
 
-march_frame march;
-int32_t march_step_sums[256];
+march_frame_fixed march_fixed;
+int32_t march_step_sums_fixed[256];
 uint16_t march_cell_pairs[512 * 512];
 bool march_pairs_ready = false;
 int32_t march_cell_words[512 * 512];
@@ -51,7 +51,7 @@ step_divisor march_divisors[256];
 
 static void build_cell_words();
 
-static int32_t sum_before(int j) { return j == 0 ? 0 : march_step_sums[j - 1]; }
+static int32_t sum_before(int j) { return j == 0 ? 0 : march_step_sums_fixed[j - 1]; }
 
 // magic = ceil(2^(31 + l) / s) with 2^l the least power of two not below
 // s: then magic x s exceeds 2^(31 + l) by less than 2^l, which keeps
@@ -72,23 +72,23 @@ void build_step_sums()
     uint32_t sum = 0;
     for (int j = 0; j < 256; j++) {
         sum += uint32_t(height_step);
-        march_step_sums[j] = int32_t(sum);
+        march_step_sums_fixed[j] = int32_t(sum);
         march_divisors[j] = int32_t(sum) > 0 ? divisor_of(sum) : step_divisor{0, 31};
     }
     int j = 0;
     while (j < 256 && sum_before(j) < march_limit)
         j++;
-    march.plain_end = j;
+    march_fixed.plain_end = j;
     j = 0;
     while (j < 256 && band_limits[0] > sum_before(j))
         j++;
-    march.near_end = j;
+    march_fixed.near_end = j;
     while (j < 256 && band_limits[1] > sum_before(j))
         j++;
-    march.middle_end = j;
+    march_fixed.middle_end = j;
     while (j < 256 && sum_before(j) < march_limit)
         j++;
-    march.end = j;
+    march_fixed.end = j;
 }
 
 // Only at load: the march reads the pairs without asking whether the maps
@@ -117,16 +117,16 @@ static void build_cell_words()
 
 // Copies of the view state and the maps, and the packed palette (written
 // outside the terrain too): made afresh every frame rather than compared.
-void prepare_march()
+void prepare_march_fixed()
 {
-    march.rows = view_height;
-    march.height_step = height_step;
-    march.eye_x = eye_x;
-    march.eye_y = eye_y;
-    march.eye_height_fixed = eye_height_fixed;
-    march.depths = depth_table;
-    march.heights = height_map;
-    march.colours = color_map;
+    march_fixed.rows = view_height;
+    march_fixed.height_step = height_step;
+    march_fixed.eye_x = eye_x;
+    march_fixed.eye_y = eye_y;
+    march_fixed.eye_height_fixed = eye_height_fixed;
+    march_fixed.depths = depth_table;
+    march_fixed.heights = height_map;
+    march_fixed.colours = color_map;
     pack_palette();
     if (march_pairs_ready && std::memcmp(words_palette, march_palette, sizeof words_palette) != 0)
         build_cell_words();
@@ -137,10 +137,10 @@ void prepare_march()
 // |eye| + 257 (|horizon| + rows) height steps from zero.
 static bool lanes_fit(int horizon)
 {
-    const int64_t span = (int64_t(horizon < 0 ? -int64_t(horizon) : horizon) + march.rows) * 257;
-    const int64_t step = march.height_step < 0 ? -int64_t(march.height_step) : march.height_step;
-    const int64_t eye = march.eye_height_fixed < 0 ? -int64_t(march.eye_height_fixed)
-                                                   : march.eye_height_fixed;
+    const int64_t span = (int64_t(horizon < 0 ? -int64_t(horizon) : horizon) + march_fixed.rows) * 257;
+    const int64_t step = march_fixed.height_step < 0 ? -int64_t(march_fixed.height_step) : march_fixed.height_step;
+    const int64_t eye = march_fixed.eye_height_fixed < 0 ? -int64_t(march_fixed.eye_height_fixed)
+                                                   : march_fixed.eye_height_fixed;
     return eye + span * step < (int64_t(1) << 30);
 }
 
@@ -166,7 +166,7 @@ void render_terrain(bool with_depth, bool bilinear)
         render_frame_by_columns(with_depth, bilinear);
         return;
     }
-    prepare_march();
+    prepare_march_fixed();
     if (march_table.by_columns) {
         // The column renderers are the one-lane path.
         render_frame_by_columns(with_depth, bilinear);
