@@ -98,8 +98,26 @@ struct lanes {
     template <int K>
     static HWY_INLINE I srli(I a) { return hn::BitCast(DI(), hn::ShiftRight<K>(hn::BitCast(DU(), a))); }
 
-    // Toward zero, on values that fit (the callers make sure of it).
-    static HWY_INLINE I truncate(F a) { return hn::ConvertTo(DI(), a); }
+    // Toward zero, on values that fit (the callers make sure of it, or
+    // replace the lanes that do not).
+    static HWY_INLINE I truncate(F a)
+    {
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_SSE4 || \
+    HWY_TARGET == HWY_SSSE3
+        // Highway 1.0.3 has no conversion without its mending of lanes that
+        // overflow: three more operations a conversion, which made the
+        // eight-lane plain steps about a tenth slower. The processor's own
+        // truncation is exact for every lane that fits.
+        if constexpr (sizeof(F) == 64)
+            return I{_mm512_cvttps_epi32(a.raw)};
+        else if constexpr (sizeof(F) == 32)
+            return I{_mm256_cvttps_epi32(a.raw)};
+        else
+            return I{_mm_cvttps_epi32(a.raw)};
+#else
+        return hn::ConvertTo(DI(), a);
+#endif
+    }
     static HWY_INLINE F to_float(I a) { return hn::ConvertTo(DF(), a); }
 
     // a < b, a >= b, a > b, a == b.
@@ -116,7 +134,8 @@ struct lanes {
     // a where the mask is set, else b; v + 1 where it is set.
     static HWY_INLINE F select(M m, F a, F b) { return hn::IfThenElse(hn::RebindMask(DF(), m), a, b); }
     static HWY_INLINE I select(M m, I a, I b) { return hn::IfThenElse(m, a, b); }
-    static HWY_INLINE I inc(I v, M m) { return hn::IfThenElse(m, hn::Add(v, iset(1)), v); }
+    // (A set lane of a mask vector is -1.)
+    static HWY_INLINE I inc(I v, M m) { return hn::Sub(v, hn::VecFromMask(DI(), m)); }
     // One bit per lane, and back.
     static HWY_INLINE unsigned bits(M m)
     {
@@ -151,7 +170,7 @@ struct lanes {
             const hn::Half<D> dh;
             return Combine(d, lanes_of(dh, value, first + N / 2), lanes_of(dh, value, first));
         } else {
-            return insert_rest(d, hn::Set(d, value(first)), value, first);
+            return insert_rest<D, VALUE, 0>(d, hn::Zero(d), value, first);
         }
     }
 
