@@ -151,26 +151,27 @@ struct lanes {
     static HWY_INLINE bool none(M m) { return hn::AllFalse(DI(), m); }
     static HWY_INLINE bool all(M m) { return hn::AllTrue(DI(), m); }
 
-    // A vector whose lane k is value(first + k): 128-bit blocks of single
-    // inserts put together. Table entries are read one by one: on the
-    // processors measured (Zen 5 among them) scalar loads beat a gather.
-    template <class D, class VALUE, size_t K = 1>
+    // A vector whose first N lanes are value(first + k): 128-bit blocks of
+    // single inserts put together. N is given: on SVE a tag rebound to
+    // bytes does not know its lanes (Highway 1.0.3 gives it one). Table
+    // entries are read one by one: on the processors measured (Zen 5 among
+    // them) scalar loads beat a gather.
+    template <size_t N, size_t K, class D, class VALUE>
     static HWY_INLINE hn::Vec<D> insert_rest(D d, hn::Vec<D> v, const VALUE &value, size_t first)
     {
-        if constexpr (K >= hn::MaxLanes(D()))
+        if constexpr (K >= N)
             return v;
         else
-            return insert_rest<D, VALUE, K + 1>(d, hn::InsertLane(v, K, value(first + K)), value, first);
+            return insert_rest<N, K + 1>(d, hn::InsertLane(v, K, value(first + K)), value, first);
     }
-    template <class D, class VALUE>
+    template <size_t N, class D, class VALUE>
     static HWY_INLINE hn::Vec<D> lanes_of(D d, const VALUE &value, size_t first = 0)
     {
-        constexpr size_t N = hn::MaxLanes(D());
         if constexpr (N > 1 && N * sizeof(hn::TFromD<D>) > 16) {
             const hn::Half<D> dh;
-            return Combine(d, lanes_of(dh, value, first + N / 2), lanes_of(dh, value, first));
+            return Combine(d, lanes_of<N / 2>(dh, value, first + N / 2), lanes_of<N / 2>(dh, value, first));
         } else {
-            return insert_rest<D, VALUE, 0>(d, hn::Zero(d), value, first);
+            return insert_rest<N, 0>(d, hn::Zero(d), value, first);
         }
     }
 
@@ -182,7 +183,7 @@ struct lanes {
             return iset(t[i[0]]);
         } else {
             const hn::Rebind<uint8_t, DI> d8;
-            const auto v = lanes_of(d8, [&](size_t k) { return t[i[k]]; });
+            const auto v = lanes_of<WIDTH>(d8, [&](size_t k) { return t[i[k]]; });
             return hn::BitCast(DI(), hn::PromoteTo(DU(), v));
         }
     }
@@ -194,7 +195,7 @@ struct lanes {
     }
     static HWY_INLINE I words_at(const int32_t *t, const int32_t *i)
     {
-        return lanes_of(DI(), [&](size_t k) { return t[i[k]]; });
+        return lanes_of<WIDTH>(DI(), [&](size_t k) { return t[i[k]]; });
     }
     static HWY_INLINE I words_at(const int32_t *t, I index)
     {
@@ -207,7 +208,7 @@ struct lanes {
     {
         alignas(64) int32_t i[WIDTH];
         store(i, index);
-        return lanes_of(DI(), [&](size_t k) {
+        return lanes_of<WIDTH>(DI(), [&](size_t k) {
             int32_t w;
             std::memcpy(&w, t + i[k], 4);
             return w;
@@ -215,7 +216,7 @@ struct lanes {
     }
     static HWY_INLINE F floats_at(const float *t, const int32_t *i)
     {
-        return lanes_of(DF(), [&](size_t k) { return t[i[k]]; });
+        return lanes_of<WIDTH>(DF(), [&](size_t k) { return t[i[k]]; });
     }
     // The same at the indices of a vector. At sixteen lanes: one load of
     // sixteen and a permute where every index lies within 7 below and 8
@@ -239,14 +240,13 @@ struct lanes {
     }
 
     // The vector whose 128-bit block b holds the four floats at index
-    // i[4b + k].
-    template <class D>
+    // i[4b + k], for the N lanes of D.
+    template <size_t N, class D>
     static HWY_INLINE hn::Vec<D> record_blocks(D d, const float (*t)[4], const int32_t *i, int k)
     {
-        constexpr size_t N = hn::MaxLanes(D());
         if constexpr (N > 4) {
             const hn::Half<D> dh;
-            return Combine(d, record_blocks(dh, t, i + N / 2, k), record_blocks(dh, t, i, k));
+            return Combine(d, record_blocks<N / 2>(dh, t, i + N / 2, k), record_blocks<N / 2>(dh, t, i, k));
         } else {
             return hn::LoadU(d, t[i[k]]);
         }
@@ -268,8 +268,8 @@ struct lanes {
         } else {
             const DF df;
             const hn::Repartition<uint64_t, DF> d64;
-            const F a = record_blocks(df, t, i, 0), b = record_blocks(df, t, i, 1);
-            const F c = record_blocks(df, t, i, 2), d = record_blocks(df, t, i, 3);
+            const F a = record_blocks<WIDTH>(df, t, i, 0), b = record_blocks<WIDTH>(df, t, i, 1);
+            const F c = record_blocks<WIDTH>(df, t, i, 2), d = record_blocks<WIDTH>(df, t, i, 3);
             const auto ab_lo = hn::BitCast(d64, InterleaveLower(df, a, b));
             const auto ab_hi = hn::BitCast(d64, InterleaveUpper(df, a, b));
             const auto cd_lo = hn::BitCast(d64, InterleaveLower(df, c, d));

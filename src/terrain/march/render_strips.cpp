@@ -172,8 +172,10 @@ void render_in_lanes(bool with_depth, bool bilinear)
     const bool checked =
         !rays_stay_in_range() || march.map_w >= (1 << 29) || march.map_h >= (1 << 29);
     // At density 1 a step fits the spare byte of the strip pixels: no
-    // depth strip is written or read.
-    const bool codes = with_depth && !checked && march.detail == 1;
+    // depth strip is written or read. That pays where the strip's move
+    // turns blocks (eight lanes and more); at four lanes the depth frames
+    // took 7-12 % longer with step codes than with the depth strip.
+    const bool codes = with_depth && !checked && march.detail == 1 && target_march_lanes() >= 8;
     begin_strip_frame(with_depth, codes);
     HWY_DYNAMIC_DISPATCH(voxel::march_frame_lanes)({with_depth, bilinear, march.wrap_by_mask, codes, checked});
 }
