@@ -114,6 +114,11 @@ struct lanes {
             return I{_mm256_cvttps_epi32(a.raw)};
         else
             return I{_mm_cvttps_epi32(a.raw)};
+#elif HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
+        // Highway 1.0.3 converts a NaN lane here by a C++ cast, which is
+        // undefined: the checked march truncates such lanes before it
+        // replaces them, so they become 0 first.
+        return hn::ConvertTo(DI(), hn::IfThenElseZero(hn::Eq(a, a), a));
 #else
         return hn::ConvertTo(DI(), a);
 #endif

@@ -300,7 +300,7 @@ TEST(RendererIdentity, MapsAtAnyByteBeforeAGuardPageMatchTheOracle)
 
 // The dispatch follows the target: the march's width is the target's
 // vector width in floats (four lanes at scalable SVE), the one-lane path is
-// the column renderers, and only eight and sixteen lanes lead into the
+// the column renderers, and only eight and sixteen x86 lanes lead into the
 // strip's AVX2 and AVX-512 blocks.
 TEST(MarchDispatch, TheMarchTakesTheTargetsWidth)
 {
@@ -321,7 +321,7 @@ TEST(MarchDispatch, TheMarchTakesTheTargetsWidth)
                 listed = true;
             }
         EXPECT_TRUE(listed) << hwy::TargetName(target);
-        EXPECT_EQ(march_table.flush_blocks != nullptr, target_march_lanes() >= 8)
+        EXPECT_EQ(march_table.flush_blocks != nullptr, HWY_ARCH_X86 && target_march_lanes() >= 8)
             << hwy::TargetName(target);
         select_march(true);
         EXPECT_TRUE(march_table.by_columns) << hwy::TargetName(target);
