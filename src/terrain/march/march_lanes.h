@@ -62,6 +62,9 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
     const F LOW = L::fset(-2147483648.0f), HIGH = L::fset(2147483648.0f);
     const I ROWS = L::iset(f.rows);
     const band_frame frame(f);
+    // The map's masks and sizes broadcast once, before the steps.
+    const I MASK_X = L::iset(frame.mask_x), MASK_Y = L::iset(frame.mask_y);
+    const I SIZE_X = L::iset(frame.size_x), SIZE_Y = L::iset(frame.size_y);
     // Plain steps on a map of another size follow each lane's wrap from
     // the last step's, and take the whole wrap again where a lane jumps.
     I last_tx = L::zero(), last_ty = L::zero(), wrapped_x = L::zero(), wrapped_y = L::zero();
@@ -88,19 +91,18 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
             if (BY_MASK) {
                 // Truncation is exact for the lanes in range; the others are
                 // masked into the map and replaced below.
-                C = L::add(L::and_(L::truncate(X), L::iset(frame.mask_x)),
-                           L::sll(L::and_(L::truncate(Y), L::iset(frame.mask_y)), frame.row_shift));
+                C = L::add(L::and_(L::truncate(X), MASK_X),
+                           L::sll(L::and_(L::truncate(Y), MASK_Y), frame.row_shift));
             } else if (FOLLOW) {
                 typename L::M far = hn::FirstN(typename L::DI(), 0);
                 const I tx = L::truncate(X), ty = L::truncate(Y);
-                const I size_x = L::iset(frame.size_x);
-                I xi = wrap_step<L>(tx, last_tx, wrapped_x, size_x, far);
-                I yi = wrap_step<L>(ty, last_ty, wrapped_y, L::iset(frame.size_y), far);
+                I xi = wrap_step<L>(tx, last_tx, wrapped_x, SIZE_X, far);
+                I yi = wrap_step<L>(ty, last_ty, wrapped_y, SIZE_Y, far);
                 if (!L::none(far)) {
                     xi = wrapped_x = wrap_whole<L>(tx, frame.axis_x);
                     yi = wrapped_y = wrap_whole<L>(ty, frame.axis_y);
                 }
-                C = L::add(xi, L::mullo(yi, size_x));
+                C = L::add(xi, L::mullo(yi, SIZE_X));
             }
             L::store(cell, C);
             if (CHECKED && (!BY_MASK || in_range != L::ALL)) {
