@@ -1,8 +1,7 @@
-// The float program's near field: bilinear_setup and its blends, the same
-// for the lanes beyond int range, and the banded column renderers.
+// The float program's near field: bilinear_setup and its blends, and the
+// same for the lanes beyond int range.
 #include "terrain/bilinear.h"
-#include "terrain/column_march.h"
-#include "terrain/march/march_frame.h"
+#include "terrain/terrain.h"
 #include <cmath>
 
 int bilinear_size = 8;
@@ -92,17 +91,4 @@ void band_sample_exact(float x, float y, int n, const float *weights, int cells[
     cells[1] = map_index(x1, y);
     cells[2] = map_index(x1, y1);
     cells[3] = map_index(x, y1);
-}
-
-// The weight tables come with the view size: without them there is no band.
-void render_column_bilinear(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
-{
-    if (view_height > 0 && weight_table_8 && weight_table_4)
-        march_banded_column<false>(frame_column(c), horizon, ray_dx, ray_dy);
-}
-
-void render_column_bilinear_depth(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
-{
-    if (view_height > 0 && weight_table_8 && weight_table_4)
-        march_banded_column<true>(frame_column(c), horizon, ray_dx, ray_dy);
 }

@@ -17,3 +17,8 @@ extern int bilinear_c00, bilinear_c10, bilinear_c01, bilinear_c11;
 void bilinear_setup(map_pos_t x, map_pos_t y);
 int bilinear_height();
 void bilinear_color(uint8_t *r, uint8_t *g, uint8_t *b);
+
+// The four corner cells and weights of a band step at (x, y) by the rules of
+// bilinear_setup, from a band's flattened weight table: the lanes take it
+// for positions beyond int range.
+void band_sample_exact(float x, float y, int n, const float *weights, int cells[4], float w[4]);

@@ -3,7 +3,7 @@
 #pragma once
 #include "terrain/bilinear.h"
 #include "terrain/frame_column.h"
-#include "terrain/march/strip.h"
+#include "terrain/pixel.h"
 #include "terrain/terrain.h"
 #include "state/state.h"
 #include <cstddef>

@@ -3,7 +3,7 @@
 // the copies the lanes read and the packed palette.
 #include "terrain/weights.h"
 #include "terrain/saturate.h"
-#include "terrain/march/strip.h"
+#include "terrain/pixel.h"
 #include "terrain/frame.h"
 #include "terrain/terrain.h"
 #include <climits>

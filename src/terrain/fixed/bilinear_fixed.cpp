@@ -1,5 +1,4 @@
-// Fixed-point near field: bilinear_setup and its blends, and the banded
-// column renderers (column_march_fixed.h).
+// Fixed-point near field: bilinear_setup and its blends.
 #include "terrain/bilinear.h"
 #include "terrain/fixed/column_march_fixed.h"
 #include "terrain/saturate.h"
@@ -66,17 +65,4 @@ void bilinear_color(uint8_t *r, uint8_t *g, uint8_t *b)
     *r = blend(palette_r);
     *g = blend(palette_g);
     *b = blend(palette_b);
-}
-
-// The weight tables come with the view size: without them there is no band.
-void render_column_bilinear(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
-{
-    if (frame_rgb && weight_table_8 && weight_table_4)
-        march_banded_column<false>(frame_column(c), horizon, ray_dx, ray_dy);
-}
-
-void render_column_bilinear_depth(int c, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
-{
-    if (frame_rgb && weight_table_8 && weight_table_4)
-        march_banded_column<true>(frame_column(c), horizon, ray_dx, ray_dy);
 }

@@ -3,7 +3,7 @@
 #pragma once
 #include "terrain/bilinear.h"
 #include "terrain/frame_column.h"
-#include "terrain/march/strip.h"
+#include "terrain/pixel.h"
 #include "terrain/terrain.h"
 #include "state/state.h"
 #include <cstddef>
@@ -16,14 +16,14 @@ constexpr map_pos_t ONE_CELL = 1u << 23;
 // ray_height and ray_slope are 64-bit: with the horizon thousands of rows
 // outside the window a 32-bit ray would overflow within one march, and for
 // every ordinary row the values, and so the picture, are those of 32 bits.
-struct column_state {
+struct column_state_fixed {
     map_pos_t x, y;
     uint32_t dx, dy;
     int64_t ray_height, ray_slope;
     int row;  // lowest row not yet painted
 };
 
-static inline void start_column(column_state &m, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
+static inline void start_column(column_state_fixed &m, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
 {
     m.x = eye_x;
     m.y = eye_y;
@@ -37,7 +37,7 @@ static inline void start_column(column_state &m, int horizon, ray_step_t ray_dx,
 // Paints rows upward while the terrain stands above the row's ray; true when
 // the top row has been written and the column is complete.
 template <bool WITH_DEPTH>
-inline bool paint_rows(column_state &m, frame_out &out, int32_t top, int32_t step_sum, uint32_t px,
+inline bool paint_rows(column_state_fixed &m, frame_out &out, int32_t top, int32_t step_sum, uint32_t px,
                        int j)
 {
     do {
@@ -55,7 +55,7 @@ inline bool paint_rows(column_state &m, frame_out &out, int32_t top, int32_t ste
     return false;
 }
 
-static inline void advance(column_state &m)
+static inline void advance(column_state_fixed &m)
 {
     m.x += m.dx;
     m.ray_height -= m.ray_slope;
@@ -64,7 +64,7 @@ static inline void advance(column_state &m)
 
 // A plain sample: adds, shifts and one load.
 template <bool WITH_DEPTH>
-inline bool plain_step(column_state &m, frame_out &out, int32_t step_sum, int j)
+inline bool plain_step(column_state_fixed &m, frame_out &out, int32_t step_sum, int j)
 {
     advance(m);
     const int cell = map_index(m.x, m.y);
@@ -76,7 +76,7 @@ inline bool plain_step(column_state &m, frame_out &out, int32_t step_sum, int j)
 
 // A sample of the current band, blended from the four cells around the ray.
 template <bool WITH_DEPTH>
-inline bool band_step(column_state &m, frame_out &out, int32_t step_sum, int j)
+inline bool band_step(column_state_fixed &m, frame_out &out, int32_t step_sum, int j)
 {
     advance(m);
     bilinear_setup(m.x, m.y);
@@ -97,7 +97,7 @@ static inline int32_t add_step(int32_t step_sum) { return int32_t(uint32_t(step_
 template <bool WITH_DEPTH>
 inline void march_plain_column(frame_out out, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
 {
-    column_state m;
+    column_state_fixed m;
     start_column(m, horizon, ray_dx, ray_dy);
     int32_t step_sum = 0;
     for (int j = 0; j < 256 && step_sum < march_limit; j++) {
@@ -111,7 +111,7 @@ inline void march_plain_column(frame_out out, int horizon, ray_step_t ray_dx, ra
 template <bool WITH_DEPTH>
 inline void march_banded_column(frame_out out, int horizon, ray_step_t ray_dx, ray_step_t ray_dy)
 {
-    column_state m;
+    column_state_fixed m;
     start_column(m, horizon, ray_dx, ray_dy);
     int32_t step_sum = 0;
     int j = 0;

@@ -1,61 +1,37 @@
-// The frame renderer's lane width, asked of the processor once at start: the
-// table below is the only way into code built for AVX2 or AVX-512.
+// The march's width at each Highway target, and the one switch to the
+// column renderers.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "terrain/march/dispatch.cpp"
+#include <hwy/foreach_target.h>
+#include <hwy/highway.h>
+#include "terrain/march/lanes.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace voxel {
+namespace HWY_NAMESPACE {
+
+int march_width() { return lanes<march_tag>::WIDTH; }
+
+}  // namespace HWY_NAMESPACE
+}  // namespace voxel
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
 #include "terrain/march/dispatch.h"
 
-march_entries march_table = {1, nullptr};
-
-namespace {
-
-bool processor_has_avx2()
-{
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    // Static initialisers may run before the library's own feature probe.
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
+namespace voxel {
+HWY_EXPORT(march_width);
 }
 
-// The four AVX-512 subsets the sixteen lanes use.
-bool processor_has_avx512()
+march_entries march_table = {false};
+
+int target_march_lanes() { return HWY_DYNAMIC_DISPATCH(voxel::march_width)(); }
+
+void select_march(bool by_columns)
 {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
-#else
-    return false;
-#endif
+    march_table = {by_columns};
 }
 
-const bool HAS_AVX2 = processor_has_avx2();
-const bool HAS_AVX512 = HAS_AVX2 && processor_has_avx512();
-
-}  // namespace
-
-int widest_march_lanes()
-{
-#if defined(__x86_64__)
-    return HAS_AVX512 ? 16 : HAS_AVX2 ? 8 : 4;
-#else
-    return 1;
+// At start: the target Highway chose for this processor.
+static const bool selected_at_start = (select_march(false), true);
 #endif
-}
-
-bool select_march_lanes(int lanes)
-{
-    if (lanes != 1 && lanes != 4 && lanes != 8 && lanes != 16)
-        return false;
-    if (lanes > widest_march_lanes())
-        return false;
-    march_table = {lanes, nullptr};
-#if defined(__x86_64__)
-    if (lanes >= 8)
-        march_table.render_wide = lanes == 16 ? render_wide_avx512 : render_wide_avx2;
-#endif
-    return true;
-}
-
-// At start: the widest the processor has.
-static const bool selected_at_start = select_march_lanes(widest_march_lanes());

@@ -1,14 +1,27 @@
 // A group of adjacent columns marched in lanes, the same in both programs:
 // their column states, where each writes its strip column, and their start.
-#pragma once
+// Included once per target, as lanes.h.
+#if defined(VOXEL_MARCH_LANE_GROUP_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef VOXEL_MARCH_LANE_GROUP_H_
+#undef VOXEL_MARCH_LANE_GROUP_H_
+#else
+#define VOXEL_MARCH_LANE_GROUP_H_
+#endif
+
 #include "terrain/march/strip.h"
 #include "state/state.h"
 #include "state/view_types.h"
 #include <cstddef>
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace voxel {
+namespace HWY_NAMESPACE {
 
 // Columns of one group of W lanes as their bands (or their start) left
-// them; column_state is the program's own (column_march.h, or
-// fixed/column_march_fixed.h), row the rows painted from row 0 up.
+// them; STATE is the program's own column state (column_state of
+// column_march.h, or column_state_fixed of fixed/column_march_fixed.h),
+// whose row counts the rows painted from row 0 up.
 template <class STATE, int W>
 struct lane_group {
     STATE m[W];
@@ -23,13 +36,9 @@ struct lane_group {
     }
 };
 
-// Internal to each translation unit: the eight-lane ones are built for AVX2,
-// and one copy shared with the others could run AVX2 code on any processor.
-namespace {
-
-// The ray step of the next column, as add_ray_step adds it; written out here
-// so that no out-of-line copy of that inline function is built for AVX2.
-inline ray_step_t next_ray(ray_step_t a, ray_step_t b)
+// The ray step of the next column, as add_ray_step adds it, inlined into
+// the target's code.
+HWY_INLINE ray_step_t next_ray(ray_step_t a, ray_step_t b)
 {
     if constexpr (VIEW_IS_FIXED)
         return ray_step_t(int32_t(uint32_t(a) + uint32_t(b)));
@@ -59,7 +68,7 @@ void start_lane_group(GROUP &g, int i0, int n, ray_step_t &dx, ray_step_t &dy)
 // once per column: march_group takes each group through all its steps,
 // then the strip is moved into the frame.
 template <class STATE, int W, class MARCH>
-[[gnu::always_inline]] inline void march_strips_by(bool with_depth, MARCH march_group)
+HWY_INLINE void march_strips_by(bool with_depth, MARCH march_group)
 {
     ray_step_t dx = first_ray_dx;
     ray_step_t dy = first_ray_dy;
@@ -76,4 +85,8 @@ template <class STATE, int W, class MARCH>
     }
 }
 
-}  // namespace
+}  // namespace HWY_NAMESPACE
+}  // namespace voxel
+HWY_AFTER_NAMESPACE();
+
+#endif

@@ -1,361 +1,329 @@
-// The lane types of the fast path: what the marches need of a vector width,
-// four SSE2 lanes or eight AVX2 lanes, as one set of names (x86-64 only).
-#pragma once
+// The one lane type of the fast path: what both marches need of a vector,
+// in Highway's operations, for the target being compiled. Included once per
+// target (foreach_target.h), so it has no include guard of its own kind.
+#if defined(VOXEL_MARCH_LANES_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef VOXEL_MARCH_LANES_H_
+#undef VOXEL_MARCH_LANES_H_
+#else
+#define VOXEL_MARCH_LANES_H_
+#endif
+
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <emmintrin.h>
-#include <immintrin.h>
+#include <hwy/highway.h>
 
-// Every operation is forced inline, so that a march built once per lane
-// type runs in registers. The eight-lane operations also carry the AVX2
-// target, so that code outside the AVX2 translation units (the tests) can
-// use them from AVX2 functions of its own; the marches themselves reach
-// them only through the dispatch table.
-// The eight-lane types pass through functions of translation units built
-// without AVX2 only as declarations, never as calls: their ABI note is moot.
-#pragma GCC diagnostic ignored "-Wpsabi"
-#define LANE_OP [[gnu::always_inline]] static inline
-#define AVX2_OP [[gnu::target("avx2"), gnu::always_inline]] static inline
+HWY_BEFORE_NAMESPACE();
+namespace voxel {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
 
-// Lane masks are all ones or all zeros per lane, of the type compared (a
-// float compare gives a float mask, an int compare an int mask).
-struct sse2_lanes {
-    static constexpr int WIDTH = 4;
-    static constexpr unsigned ALL = 0xFu;
-    typedef __m128 F;
-    typedef __m128i I;
+// The marches keep a few values of every lane in arrays (their columns'
+// start and end, the cells a step reads), so their width is a constant.
+// Where the target's vectors have one, that is the width; scalable SVE
+// vectors are at least 128 bits, so four lanes are exact on every SVE
+// machine (the SVE_256 target, whose vectors are known, takes eight).
+#if HWY_TARGET == HWY_SVE || HWY_TARGET == HWY_SVE2
+using march_tag = hn::CappedTag<float, 4>;
+#else
+using march_tag = hn::ScalableTag<float>;
+#endif
+// The checked float march, for rays that may leave int range: four lanes,
+// or fewer where the target has fewer (its lanes take the column
+// renderers' rules one by one).
+using checked_tag = hn::CappedTag<float, 4>;
 
-    LANE_OP F load(const float *p) { return _mm_load_ps(p); }
-    LANE_OP I load(const int32_t *p) { return _mm_load_si128(reinterpret_cast<const __m128i *>(p)); }
-    LANE_OP I load(const uint32_t *p) { return _mm_load_si128(reinterpret_cast<const __m128i *>(p)); }
-    LANE_OP void store(float *p, F v) { _mm_store_ps(p, v); }
-    LANE_OP void store(int32_t *p, I v) { _mm_store_si128(reinterpret_cast<__m128i *>(p), v); }
-    LANE_OP void store(uint32_t *p, I v) { _mm_store_si128(reinterpret_cast<__m128i *>(p), v); }
-    LANE_OP F fset(float v) { return _mm_set1_ps(v); }
-    LANE_OP I iset(int32_t v) { return _mm_set1_epi32(v); }
-    LANE_OP I zero() { return _mm_setzero_si128(); }
+// Lane masks M are of the int lanes; a float compare gives one as well.
+// Every operation is inlined, so that a march built once per lane type runs
+// in registers; no vector is kept in a struct or an array, which SVE's
+// sizeless vectors do not allow. Combine, InterleaveLower/Upper and
+// Upper/LowerHalf are called unqualified, found through their arguments:
+// the scalar target has none of them, and takes other branches.
+template <class DF>
+struct lanes {
+    using DI = hn::RebindToSigned<DF>;
+    using DU = hn::RebindToUnsigned<DF>;
+    using F = hn::Vec<DF>;
+    using I = hn::Vec<DI>;
+    using M = hn::Mask<DI>;
+    static constexpr int WIDTH = int(hn::MaxLanes(DF()));
+    static constexpr unsigned ALL = WIDTH >= 32 ? ~0u : (1u << WIDTH) - 1u;
+    static_assert(WIDTH <= 16, "the marches' lane bits are unsigned");
 
-    LANE_OP F add(F a, F b) { return _mm_add_ps(a, b); }
-    LANE_OP F sub(F a, F b) { return _mm_sub_ps(a, b); }
-    LANE_OP F mul(F a, F b) { return _mm_mul_ps(a, b); }
-    LANE_OP F min(F a, F b) { return _mm_min_ps(a, b); }
-    LANE_OP I add(I a, I b) { return _mm_add_epi32(a, b); }
-    LANE_OP I sub(I a, I b) { return _mm_sub_epi32(a, b); }
-    // The low 32 bits of each product (SSE2 has only the 64-bit products of
-    // even lanes).
-    LANE_OP I mullo(I a, I b)
-    {
-        const __m128i even = _mm_mul_epu32(a, b);
-        const __m128i odd = _mm_mul_epu32(_mm_srli_si128(a, 4), _mm_srli_si128(b, 4));
-        return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
-    }
-    LANE_OP I min(I a, I b) { return select(greater(a, b), b, a); }
-    LANE_OP I max(I a, I b) { return select(greater(a, b), a, b); }
+    static HWY_INLINE F load(const float *p) { return hn::Load(DF(), p); }
+    static HWY_INLINE I load(const int32_t *p) { return hn::Load(DI(), p); }
+    static HWY_INLINE void store(float *p, F v) { hn::Store(v, DF(), p); }
+    static HWY_INLINE void store(int32_t *p, I v) { hn::Store(v, DI(), p); }
+    static HWY_INLINE F fset(float v) { return hn::Set(DF(), v); }
+    static HWY_INLINE I iset(int32_t v) { return hn::Set(DI(), v); }
+    static HWY_INLINE I zero() { return hn::Zero(DI()); }
+
+    static HWY_INLINE F add(F a, F b) { return hn::Add(a, b); }
+    static HWY_INLINE F sub(F a, F b) { return hn::Sub(a, b); }
+    // Never fused with an add: the column renderers round the product.
+    static HWY_INLINE F mul(F a, F b) { return hn::Mul(a, b); }
+    static HWY_INLINE F min(F a, F b) { return hn::Min(a, b); }
+    static HWY_INLINE I add(I a, I b) { return hn::Add(a, b); }
+    static HWY_INLINE I sub(I a, I b) { return hn::Sub(a, b); }
+    // The low 32 bits of each product.
+    static HWY_INLINE I mullo(I a, I b) { return hn::Mul(a, b); }
+    static HWY_INLINE I min(I a, I b) { return hn::Min(a, b); }
+    static HWY_INLINE I max(I a, I b) { return hn::Max(a, b); }
     // n * magic >> shift in each lane, the product in 64 bits: a quotient
-    // below 2^32 for shifts of 31 and more (step_divisor).
-    LANE_OP I quotient(I n, I magic, __m128i shift)
+    // below 2^32 for shifts of 31 and more (step_divisor). Even lanes and
+    // odd ones are multiplied apart, as the processors multiply.
+    static HWY_INLINE I quotient(I n, I magic, int shift)
     {
-        const __m128i even = _mm_srl_epi64(_mm_mul_epu32(n, magic), shift);
-        const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(n, 32), magic), shift);
-        return _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+        if constexpr (WIDTH == 1) {
+            const uint64_t p = uint64_t(uint32_t(hn::GetLane(n))) * uint32_t(hn::GetLane(magic));
+            return iset(int32_t(uint32_t(p >> shift)));
+        } else {
+            const DU du;
+            const hn::Repartition<uint64_t, DU> d64;
+            const auto un = hn::BitCast(du, n), um = hn::BitCast(du, magic);
+            const auto even = hn::ShiftRightSame(hn::MulEven(un, um), shift);
+            const auto odd_n = hn::BitCast(du, hn::ShiftRight<32>(hn::BitCast(d64, un)));
+            const auto odd = hn::ShiftRightSame(hn::MulEven(odd_n, um), shift);
+            return hn::BitCast(DI(), hn::Or(hn::BitCast(du, even), hn::BitCast(du, hn::ShiftLeft<32>(odd))));
+        }
     }
-    LANE_OP I and_(I a, I b) { return _mm_and_si128(a, b); }
-    LANE_OP F and_(F a, F b) { return _mm_and_ps(a, b); }
-    LANE_OP I or_(I a, I b) { return _mm_or_si128(a, b); }
-    LANE_OP I andnot(I a, I b) { return _mm_andnot_si128(a, b); }
-    LANE_OP I sll(I a, __m128i count) { return _mm_sll_epi32(a, count); }
-    LANE_OP I srl(I a, __m128i count) { return _mm_srl_epi32(a, count); }
+    static HWY_INLINE I and_(I a, I b) { return hn::And(a, b); }
+    static HWY_INLINE I or_(I a, I b) { return hn::Or(a, b); }
+    // ~a & b.
+    static HWY_INLINE I andnot(I a, I b) { return hn::AndNot(a, b); }
+    static HWY_INLINE I sll(I a, int count) { return hn::ShiftLeftSame(a, count); }
     template <int K>
-    LANE_OP I slli(I a) { return _mm_slli_epi32(a, K); }
+    static HWY_INLINE I slli(I a) { return hn::ShiftLeft<K>(a); }
+    // Logical: zeros come in from the top.
     template <int K>
-    LANE_OP I srli(I a) { return _mm_srli_epi32(a, K); }
+    static HWY_INLINE I srli(I a) { return hn::BitCast(DI(), hn::ShiftRight<K>(hn::BitCast(DU(), a))); }
 
-    LANE_OP I truncate(F a) { return _mm_cvttps_epi32(a); }
-    LANE_OP F to_float(I a) { return _mm_cvtepi32_ps(a); }
-    LANE_OP I bits(F a) { return _mm_castps_si128(a); }
-    LANE_OP I bits(I a) { return a; }
-    // An int mask as a mask of the type of the second argument.
-    LANE_OP F as_mask(I m, F) { return _mm_castsi128_ps(m); }
-    LANE_OP I as_mask(I m, I) { return m; }
-
-    // a < b, a > b, a == b as masks.
-    LANE_OP F less(F a, F b) { return _mm_cmplt_ps(a, b); }
-    LANE_OP F not_less(F a, F b) { return _mm_cmpge_ps(a, b); }
-    LANE_OP I less(I a, I b) { return _mm_cmpgt_epi32(b, a); }
-    LANE_OP I greater(I a, I b) { return _mm_cmpgt_epi32(a, b); }
-    LANE_OP I equal(I a, I b) { return _mm_cmpeq_epi32(a, b); }
-    // a where the mask is set, else b.
-    LANE_OP F select(F m, F a, F b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
-    LANE_OP I select(I m, I a, I b) { return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b)); }
-    // One bit per lane of a mask, and back.
-    LANE_OP unsigned movemask(F m) { return unsigned(_mm_movemask_ps(m)); }
-    LANE_OP unsigned movemask(I m) { return unsigned(_mm_movemask_ps(_mm_castsi128_ps(m))); }
-    LANE_OP bool none(I m) { return _mm_movemask_ps(_mm_castsi128_ps(m)) == 0; }
-    LANE_OP I mask_of(unsigned lanes)
+    // Toward zero, on values that fit (the callers make sure of it, or
+    // replace the lanes that do not).
+    static HWY_INLINE I truncate(F a)
     {
-        const __m128i lane_bits = _mm_setr_epi32(1, 2, 4, 8);
-        return _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int(lanes)), lane_bits), lane_bits);
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_SSE4 || \
+    HWY_TARGET == HWY_SSSE3
+        // Highway 1.0.3 has no conversion without its mending of lanes that
+        // overflow: three more operations a conversion, which made the
+        // eight-lane plain steps about a tenth slower. The processor's own
+        // truncation is exact for every lane that fits.
+        if constexpr (sizeof(F) == 64)
+            return I{_mm512_cvttps_epi32(a.raw)};
+        else if constexpr (sizeof(F) == 32)
+            return I{_mm256_cvttps_epi32(a.raw)};
+        else
+            return I{_mm_cvttps_epi32(a.raw)};
+#elif HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
+        // Highway 1.0.3 converts a NaN lane here by a C++ cast, which is
+        // undefined: the checked march truncates such lanes before it
+        // replaces them, so they become 0 first.
+        return hn::ConvertTo(DI(), hn::IfThenElseZero(hn::Eq(a, a), a));
+#else
+        return hn::ConvertTo(DI(), a);
+#endif
     }
-    // Lane masks M, as the paint runs use them: here int masks, in
-    // avx512_lanes mask registers. a < b (alone, or within mask m), a > b,
-    // a & b and ~a & b, a where m is set else b, v + 1 where m is set.
-    typedef I M;
-    LANE_OP M m_less(F a, F b) { return bits(less(a, b)); }
-    LANE_OP M m_less(I a, I b) { return less(a, b); }
-    template <class V>
-    LANE_OP M m_and_less(M m, V a, V b) { return and_(m, m_less(a, b)); }
-    LANE_OP M m_greater(I a, I b) { return greater(a, b); }
-    LANE_OP M m_and(M a, M b) { return and_(a, b); }
-    LANE_OP M m_andnot(M a, M b) { return andnot(a, b); }
-    LANE_OP F m_select(M m, F a, F b) { return select(as_mask(m, a), a, b); }
-    LANE_OP I m_select(M m, I a, I b) { return select(m, a, b); }
-    LANE_OP I m_inc(I v, M m) { return sub(v, m); }
-    LANE_OP M m_of(unsigned lanes) { return mask_of(lanes); }
-    LANE_OP unsigned m_bits(M m) { return movemask(m); }
-    LANE_OP bool m_none(M m) { return none(m); }
-    // |a| > b, for b >= 0.
-    LANE_OP I beyond(I a, I b)
+    static HWY_INLINE F to_float(I a) { return hn::ConvertTo(DF(), a); }
+
+    // a < b, a >= b, a > b, a == b.
+    static HWY_INLINE M less(F a, F b) { return hn::RebindMask(DI(), hn::Lt(a, b)); }
+    static HWY_INLINE M not_less(F a, F b) { return hn::RebindMask(DI(), hn::Ge(a, b)); }
+    static HWY_INLINE M less(I a, I b) { return hn::Lt(a, b); }
+    static HWY_INLINE M greater(I a, I b) { return hn::Gt(a, b); }
+    static HWY_INLINE M equal(I a, I b) { return hn::Eq(a, b); }
+    // |a| > b, for b >= 0 and a above the least int.
+    static HWY_INLINE M beyond(I a, I b) { return hn::Gt(hn::Abs(a), b); }
+    // a & b, ~a & b.
+    static HWY_INLINE M mask_and(M a, M b) { return hn::And(a, b); }
+    static HWY_INLINE M mask_andnot(M a, M b) { return hn::AndNot(a, b); }
+    // a where the mask is set, else b; v + 1 where it is set.
+    static HWY_INLINE F select(M m, F a, F b) { return hn::IfThenElse(hn::RebindMask(DF(), m), a, b); }
+    static HWY_INLINE I select(M m, I a, I b) { return hn::IfThenElse(m, a, b); }
+    // (A set lane of a mask vector is -1.)
+    static HWY_INLINE I inc(I v, M m) { return hn::Sub(v, hn::VecFromMask(DI(), m)); }
+    // One bit per lane, and back.
+    static HWY_INLINE unsigned bits(M m)
     {
-        return _mm_or_si128(_mm_cmpgt_epi32(a, b), _mm_cmpgt_epi32(_mm_sub_epi32(_mm_setzero_si128(), b), a));
+        uint8_t b[8] = {};
+        hn::StoreMaskBits(DI(), m, b);
+        return WIDTH > 8 ? unsigned(b[0]) | unsigned(b[1]) << 8 : unsigned(b[0]);
+    }
+    static HWY_INLINE M mask_of(unsigned lanes_set)
+    {
+        const uint8_t b[8] = {uint8_t(lanes_set), uint8_t(lanes_set >> 8)};
+        return hn::LoadMaskBits(DI(), b);
+    }
+    static HWY_INLINE bool none(M m) { return hn::AllFalse(DI(), m); }
+    static HWY_INLINE bool all(M m) { return hn::AllTrue(DI(), m); }
+
+    // A vector whose first N lanes are value(first + k): 128-bit blocks of
+    // single inserts put together. N is given: on SVE a tag rebound to
+    // bytes does not know its lanes (Highway 1.0.3 gives it one). Table
+    // entries are read one by one: on the processors measured (Zen 5 among
+    // them) scalar loads beat a gather.
+    template <size_t N, size_t K, class D, class VALUE>
+    static HWY_INLINE hn::Vec<D> insert_rest(D d, hn::Vec<D> v, const VALUE &value, size_t first)
+    {
+        if constexpr (K >= N)
+            return v;
+        else
+            return insert_rest<N, K + 1>(d, hn::InsertLane(v, K, value(first + K)), value, first);
+    }
+    template <size_t N, class D, class VALUE>
+    static HWY_INLINE hn::Vec<D> lanes_of(D d, const VALUE &value, size_t first = 0)
+    {
+        if constexpr (N > 1 && N * sizeof(hn::TFromD<D>) > 16) {
+            const hn::Half<D> dh;
+            return Combine(d, lanes_of<N / 2>(dh, value, first + N / 2), lanes_of<N / 2>(dh, value, first));
+        } else {
+            return insert_rest<N, 0>(d, hn::Zero(d), value, first);
+        }
     }
 
-    // Table entries at each lane's index.
-    LANE_OP I bytes_at(const uint8_t *t, const int32_t *i) { return _mm_setr_epi32(t[i[0]], t[i[1]], t[i[2]], t[i[3]]); }
-    LANE_OP I bytes_at(const uint8_t *t, I index)
+    // Table entries at each lane's index, from an array of indices or a
+    // vector of them.
+    static HWY_INLINE I bytes_at(const uint8_t *t, const int32_t *i)
     {
-        alignas(16) int32_t i[4];
+        if constexpr (WIDTH == 1) {
+            return iset(t[i[0]]);
+        } else {
+            const hn::Rebind<uint8_t, DI> d8;
+            const auto v = lanes_of<WIDTH>(d8, [&](size_t k) { return t[i[k]]; });
+            return hn::BitCast(DI(), hn::PromoteTo(DU(), v));
+        }
+    }
+    static HWY_INLINE I bytes_at(const uint8_t *t, I index)
+    {
+        alignas(64) int32_t i[WIDTH];
         store(i, index);
         return bytes_at(t, i);
     }
-    LANE_OP I words_at(const int32_t *t, const int32_t *i) { return _mm_setr_epi32(t[i[0]], t[i[1]], t[i[2]], t[i[3]]); }
-    LANE_OP I words_at(const int32_t *t, I index)
+    static HWY_INLINE I words_at(const int32_t *t, const int32_t *i)
     {
-        alignas(16) int32_t i[4];
+        return lanes_of<WIDTH>(DI(), [&](size_t k) { return t[i[k]]; });
+    }
+    static HWY_INLINE I words_at(const int32_t *t, I index)
+    {
+        alignas(64) int32_t i[WIDTH];
         store(i, index);
         return words_at(t, i);
     }
     // The 32-bit word from 16-bit entry i on: entries i and i + 1.
-    LANE_OP I pairs_at(const uint16_t *t, I index)
+    static HWY_INLINE I pairs_at(const uint16_t *t, I index)
     {
-        alignas(16) int32_t i[4], w[4];
+        alignas(64) int32_t i[WIDTH];
         store(i, index);
-        for (int k = 0; k < 4; k++)
-            w[k] = int32_t(uint32_t(t[i[k]]) | uint32_t(t[i[k] + 1]) << 16);
-        return load(w);
+        return lanes_of<WIDTH>(DI(), [&](size_t k) {
+            int32_t w;
+            std::memcpy(&w, t + i[k], 4);
+            return w;
+        });
     }
-    LANE_OP F floats_at(const float *t, const int32_t *i) { return _mm_setr_ps(t[i[0]], t[i[1]], t[i[2]], t[i[3]]); }
-    // The same at the indices of a vector (avx512_lanes reads near ones
-    // with one load; last is not needed here).
-    LANE_OP F floats_near(const float *t, I index, int)
+    static HWY_INLINE F floats_at(const float *t, const int32_t *i)
     {
-        alignas(16) int32_t i[4];
+        return lanes_of<WIDTH>(DF(), [&](size_t k) { return t[i[k]]; });
+    }
+    // The same at the indices of a vector. At sixteen lanes: one load of
+    // sixteen and a permute where every index lies within 7 below and 8
+    // above lane 0's (the rows of adjacent columns all but always do), else
+    // one by one; the table has sixteen entries from every start up to
+    // last. The float march's slope after a paint waits on this look-up,
+    // and the vector stored and read back lane by lane took the longer.
+    static HWY_INLINE F floats_near(const float *t, I index, int last)
+    {
+        if constexpr (WIDTH == 16) {
+            int base = hn::GetLane(index) - 7;
+            base = base < 0 ? 0 : base > last ? last : base;
+            const I offset = sub(index, iset(base));
+            const DU du;
+            if (hn::AllTrue(du, hn::Lt(hn::BitCast(du, offset), hn::Set(du, 16u))))
+                return hn::TableLookupLanes(hn::LoadU(DF(), t + base), hn::IndicesFromVec(DF(), offset));
+        }
+        alignas(64) int32_t i[WIDTH];
         store(i, index);
         return floats_at(t, i);
+    }
+
+    // The vector whose 128-bit block b holds the four floats at index
+    // i[4b + k], for the N lanes of D.
+    template <size_t N, class D>
+    static HWY_INLINE hn::Vec<D> record_blocks(D d, const float (*t)[4], const int32_t *i, int k)
+    {
+        if constexpr (N > 4) {
+            const hn::Half<D> dh;
+            return Combine(d, record_blocks<N / 2>(dh, t, i + N / 2, k), record_blocks<N / 2>(dh, t, i, k));
+        } else {
+            return hn::LoadU(d, t[i[k]]);
+        }
     }
     // Four-float records at each lane's index, turned: float k of every
-    // lane's record in out[k].
-    LANE_OP void records_at(const float (*t)[4], const int32_t *i, F out[4])
+    // lane's record in rk.
+    static HWY_INLINE void records_at(const float (*t)[4], const int32_t *i, F &r0, F &r1, F &r2,
+                                      F &r3)
     {
-        __m128 r0 = _mm_load_ps(t[i[0]]), r1 = _mm_load_ps(t[i[1]]), r2 = _mm_load_ps(t[i[2]]),
-               r3 = _mm_load_ps(t[i[3]]);
-        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-        out[0] = r0;
-        out[1] = r1;
-        out[2] = r2;
-        out[3] = r3;
+        if constexpr (WIDTH < 4) {
+            alignas(64) float v[4][WIDTH];
+            for (int lane = 0; lane < WIDTH; lane++)
+                for (int k = 0; k < 4; k++)
+                    v[k][lane] = t[i[lane]][k];
+            r0 = load(v[0]);
+            r1 = load(v[1]);
+            r2 = load(v[2]);
+            r3 = load(v[3]);
+        } else {
+            const DF df;
+            const hn::Repartition<uint64_t, DF> d64;
+            const F a = record_blocks<WIDTH>(df, t, i, 0), b = record_blocks<WIDTH>(df, t, i, 1);
+            const F c = record_blocks<WIDTH>(df, t, i, 2), d = record_blocks<WIDTH>(df, t, i, 3);
+            const auto ab_lo = hn::BitCast(d64, InterleaveLower(df, a, b));
+            const auto ab_hi = hn::BitCast(d64, InterleaveUpper(df, a, b));
+            const auto cd_lo = hn::BitCast(d64, InterleaveLower(df, c, d));
+            const auto cd_hi = hn::BitCast(d64, InterleaveUpper(df, c, d));
+            r0 = hn::BitCast(df, InterleaveLower(d64, ab_lo, cd_lo));
+            r1 = hn::BitCast(df, InterleaveUpper(d64, ab_lo, cd_lo));
+            r2 = hn::BitCast(df, InterleaveLower(d64, ab_hi, cd_hi));
+            r3 = hn::BitCast(df, InterleaveUpper(d64, ab_hi, cd_hi));
+        }
     }
-    // Byte CH of each lane as a float.
+    // Byte CH of each lane as a float. The top byte needs no mask: a packed
+    // palette entry's spare byte is 0.
     template <int CH>
-    LANE_OP F byte_as_float(I p)
+    static HWY_INLINE F byte_as_float(I p)
     {
-        return _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, 8 * CH), _mm_set1_epi32(0xFF)));
+        if constexpr (CH == 2)
+            return to_float(srli<16>(p));
+        else
+            return to_float(and_(srli<8 * CH>(p), iset(0xFF)));
     }
 
-    // The fixed march's paint blocks: FILL pixels of one lane's colour.
-    static constexpr int FILL = 8;
-    LANE_OP void fill_block(uint32_t *p, int32_t v) { fill8(p, v); }
-    // Eight strip pixels, or depths, from p on.
-    LANE_OP void fill8(uint32_t *p, int32_t v)
+    // Eight pixels of one colour, or depths of one value, from p on.
+    static HWY_INLINE void fill8(uint32_t *p, int32_t v)
     {
-        const __m128i c = _mm_set1_epi32(v);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(p), c);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(p + 4), c);
+        const hn::CappedTag<uint32_t, 8> d;
+        for (size_t k = 0; k < 8; k += hn::Lanes(d))
+            hn::StoreU(hn::Set(d, uint32_t(v)), d, p + k);
     }
-    LANE_OP void fill8(float *p, F v)
+    static HWY_INLINE void fill8(float *p, float v)
     {
-        _mm_storeu_ps(p, v);
-        _mm_storeu_ps(p + 4, v);
+        const hn::CappedTag<float, 8> d;
+        for (size_t k = 0; k < 8; k += hn::Lanes(d))
+            hn::StoreU(hn::Set(d, v), d, p + k);
+    }
+    // The fixed march's paint blocks: FILL pixels of one lane's colour. At
+    // sixteen lanes sixteen rows, a vector store each: its runs average
+    // about seven rows, and against blocks of eight the fixed flights took
+    // about 5 % less (1920 x 1080).
+    static constexpr int FILL = WIDTH >= 16 ? 16 : 8;
+    static HWY_INLINE void fill_block(uint32_t *p, int32_t v)
+    {
+        const hn::CappedTag<uint32_t, FILL> d;
+        for (size_t k = 0; k < size_t(FILL); k += hn::Lanes(d))
+            hn::StoreU(hn::Set(d, uint32_t(v)), d, p + k);
     }
 };
 
-struct avx2_lanes {
-    static constexpr int WIDTH = 8;
-    static constexpr unsigned ALL = 0xFFu;
-    typedef __m256 F;
-    typedef __m256i I;
+}  // namespace HWY_NAMESPACE
+}  // namespace voxel
+HWY_AFTER_NAMESPACE();
 
-    AVX2_OP F load(const float *p) { return _mm256_load_ps(p); }
-    AVX2_OP I load(const int32_t *p) { return _mm256_load_si256(reinterpret_cast<const __m256i *>(p)); }
-    AVX2_OP I load(const uint32_t *p) { return _mm256_load_si256(reinterpret_cast<const __m256i *>(p)); }
-    AVX2_OP void store(float *p, F v) { _mm256_store_ps(p, v); }
-    AVX2_OP void store(int32_t *p, I v) { _mm256_store_si256(reinterpret_cast<__m256i *>(p), v); }
-    AVX2_OP void store(uint32_t *p, I v) { _mm256_store_si256(reinterpret_cast<__m256i *>(p), v); }
-    AVX2_OP F fset(float v) { return _mm256_set1_ps(v); }
-    AVX2_OP I iset(int32_t v) { return _mm256_set1_epi32(v); }
-    AVX2_OP I zero() { return _mm256_setzero_si256(); }
-
-    AVX2_OP F add(F a, F b) { return _mm256_add_ps(a, b); }
-    AVX2_OP F sub(F a, F b) { return _mm256_sub_ps(a, b); }
-    AVX2_OP F mul(F a, F b) { return _mm256_mul_ps(a, b); }
-    AVX2_OP F min(F a, F b) { return _mm256_min_ps(a, b); }
-    AVX2_OP I add(I a, I b) { return _mm256_add_epi32(a, b); }
-    AVX2_OP I sub(I a, I b) { return _mm256_sub_epi32(a, b); }
-    AVX2_OP I mullo(I a, I b) { return _mm256_mullo_epi32(a, b); }
-    AVX2_OP I min(I a, I b) { return _mm256_min_epi32(a, b); }
-    AVX2_OP I max(I a, I b) { return _mm256_max_epi32(a, b); }
-    AVX2_OP I quotient(I n, I magic, __m128i shift)
-    {
-        const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(n, magic), shift);
-        const __m256i odd = _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(n, 32), magic), shift);
-        return _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));
-    }
-    AVX2_OP I and_(I a, I b) { return _mm256_and_si256(a, b); }
-    AVX2_OP F and_(F a, F b) { return _mm256_and_ps(a, b); }
-    AVX2_OP I or_(I a, I b) { return _mm256_or_si256(a, b); }
-    AVX2_OP I andnot(I a, I b) { return _mm256_andnot_si256(a, b); }
-    AVX2_OP I sll(I a, __m128i count) { return _mm256_sll_epi32(a, count); }
-    AVX2_OP I srl(I a, __m128i count) { return _mm256_srl_epi32(a, count); }
-    template <int K>
-    AVX2_OP I slli(I a) { return _mm256_slli_epi32(a, K); }
-    template <int K>
-    AVX2_OP I srli(I a) { return _mm256_srli_epi32(a, K); }
-
-    AVX2_OP I truncate(F a) { return _mm256_cvttps_epi32(a); }
-    AVX2_OP F to_float(I a) { return _mm256_cvtepi32_ps(a); }
-    AVX2_OP I bits(F a) { return _mm256_castps_si256(a); }
-    AVX2_OP I bits(I a) { return a; }
-    AVX2_OP F as_mask(I m, F) { return _mm256_castsi256_ps(m); }
-    AVX2_OP I as_mask(I m, I) { return m; }
-
-    AVX2_OP F less(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_LT_OS); }
-    AVX2_OP F not_less(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GE_OS); }
-    AVX2_OP I less(I a, I b) { return _mm256_cmpgt_epi32(b, a); }
-    AVX2_OP I greater(I a, I b) { return _mm256_cmpgt_epi32(a, b); }
-    AVX2_OP I equal(I a, I b) { return _mm256_cmpeq_epi32(a, b); }
-    AVX2_OP F select(F m, F a, F b) { return _mm256_blendv_ps(b, a, m); }
-    AVX2_OP I select(I m, I a, I b) { return _mm256_blendv_epi8(b, a, m); }
-    AVX2_OP unsigned movemask(F m) { return unsigned(_mm256_movemask_ps(m)); }
-    AVX2_OP unsigned movemask(I m) { return unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(m))); }
-    AVX2_OP bool none(I m) { return _mm256_testz_si256(m, m); }
-    AVX2_OP I mask_of(unsigned lanes)
-    {
-        const __m256i lane_bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
-        return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(int(lanes)), lane_bits), lane_bits);
-    }
-    typedef I M;
-    AVX2_OP M m_less(F a, F b) { return bits(less(a, b)); }
-    AVX2_OP M m_less(I a, I b) { return less(a, b); }
-    template <class V>
-    AVX2_OP M m_and_less(M m, V a, V b) { return and_(m, m_less(a, b)); }
-    AVX2_OP M m_greater(I a, I b) { return greater(a, b); }
-    AVX2_OP M m_and(M a, M b) { return and_(a, b); }
-    AVX2_OP M m_andnot(M a, M b) { return andnot(a, b); }
-    AVX2_OP F m_select(M m, F a, F b) { return select(as_mask(m, a), a, b); }
-    AVX2_OP I m_select(M m, I a, I b) { return select(m, a, b); }
-    AVX2_OP I m_inc(I v, M m) { return sub(v, m); }
-    AVX2_OP M m_of(unsigned lanes) { return mask_of(lanes); }
-    AVX2_OP unsigned m_bits(M m) { return movemask(m); }
-    AVX2_OP bool m_none(M m) { return none(m); }
-    AVX2_OP I beyond(I a, I b) { return _mm256_cmpgt_epi32(_mm256_abs_epi32(a), b); }
-
-    // Bytes inserted one by one into one register and widened: fewer
-    // operations than eight words put together.
-    AVX2_OP I bytes_at(const uint8_t *t, const int32_t *i)
-    {
-        __m128i v = _mm_cvtsi32_si128(t[i[0]]);
-        v = _mm_insert_epi8(v, t[i[1]], 1);
-        v = _mm_insert_epi8(v, t[i[2]], 2);
-        v = _mm_insert_epi8(v, t[i[3]], 3);
-        v = _mm_insert_epi8(v, t[i[4]], 4);
-        v = _mm_insert_epi8(v, t[i[5]], 5);
-        v = _mm_insert_epi8(v, t[i[6]], 6);
-        v = _mm_insert_epi8(v, t[i[7]], 7);
-        return _mm256_cvtepu8_epi32(v);
-    }
-    // The index overloads load one by one as well: on the processors
-    // measured (Zen 5 among them) eight scalar loads beat a gather.
-    AVX2_OP I bytes_at(const uint8_t *t, I index)
-    {
-        alignas(32) int32_t i[8];
-        store(i, index);
-        return bytes_at(t, i);
-    }
-    AVX2_OP I words_at(const int32_t *t, const int32_t *i)
-    {
-        return _mm256_setr_epi32(t[i[0]], t[i[1]], t[i[2]], t[i[3]], t[i[4]], t[i[5]], t[i[6]], t[i[7]]);
-    }
-    AVX2_OP I words_at(const int32_t *t, I index)
-    {
-        alignas(32) int32_t i[8];
-        store(i, index);
-        return words_at(t, i);
-    }
-    // The 32-bit word from 16-bit entry i on: entries i and i + 1.
-    AVX2_OP I pairs_at(const uint16_t *t, I index)
-    {
-        alignas(32) int32_t i[8], w[8];
-        store(i, index);
-#pragma GCC unroll 8
-        for (int k = 0; k < 8; k++)
-            std::memcpy(&w[k], t + i[k], 4);
-        return load(w);
-    }
-    AVX2_OP F floats_at(const float *t, const int32_t *i)
-    {
-        return _mm256_setr_ps(t[i[0]], t[i[1]], t[i[2]], t[i[3]], t[i[4]], t[i[5]], t[i[6]], t[i[7]]);
-    }
-    AVX2_OP F floats_near(const float *t, I index, int)
-    {
-        alignas(32) int32_t i[8];
-        store(i, index);
-        return floats_at(t, i);
-    }
-    // Unrolled, the records stay in registers.
-    AVX2_OP void records_at(const float (*t)[4], const int32_t *i, F out[4])
-    {
-        __m128i r[8];
-#pragma GCC unroll 8
-        for (int k = 0; k < 8; k++)
-            r[k] = _mm_castps_si128(_mm_load_ps(t[i[k]]));
-        const __m256i v0 = _mm256_inserti128_si256(_mm256_castsi128_si256(r[0]), r[4], 1);
-        const __m256i v1 = _mm256_inserti128_si256(_mm256_castsi128_si256(r[1]), r[5], 1);
-        const __m256i v2 = _mm256_inserti128_si256(_mm256_castsi128_si256(r[2]), r[6], 1);
-        const __m256i v3 = _mm256_inserti128_si256(_mm256_castsi128_si256(r[3]), r[7], 1);
-        const __m256i t0 = _mm256_unpacklo_epi32(v0, v1), t1 = _mm256_unpackhi_epi32(v0, v1);
-        const __m256i t2 = _mm256_unpacklo_epi32(v2, v3), t3 = _mm256_unpackhi_epi32(v2, v3);
-        out[0] = _mm256_castsi256_ps(_mm256_unpacklo_epi64(t0, t2));
-        out[1] = _mm256_castsi256_ps(_mm256_unpackhi_epi64(t0, t2));
-        out[2] = _mm256_castsi256_ps(_mm256_unpacklo_epi64(t1, t3));
-        out[3] = _mm256_castsi256_ps(_mm256_unpackhi_epi64(t1, t3));
-    }
-    // The top byte needs no mask: a packed palette entry's spare byte is 0.
-    template <int CH>
-    AVX2_OP F byte_as_float(I p)
-    {
-        if (CH == 0)
-            return _mm256_cvtepi32_ps(_mm256_and_si256(p, _mm256_set1_epi32(0xFF)));
-        if (CH == 1)
-            return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(
-                p, _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1, 1,
-                                    -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1)));
-        return _mm256_cvtepi32_ps(_mm256_srli_epi32(p, 16));
-    }
-
-    static constexpr int FILL = 8;
-    AVX2_OP void fill_block(uint32_t *p, int32_t v) { fill8(p, v); }
-    AVX2_OP void fill8(uint32_t *p, int32_t v)
-    {
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), _mm256_set1_epi32(v));
-    }
-    AVX2_OP void fill8(float *p, F v) { _mm256_storeu_ps(p, v); }
-};
+#endif

@@ -37,7 +37,3 @@ extern const float *march_slopes;
 // The rest of march and the row slopes from the view state, the maps and
 // the palette, once per frame before the lanes run.
 void prepare_march();
-
-// The four corner cells and weights of a band step at (x, y) by the rules of
-// bilinear_setup, for positions beyond int range (bilinear.cpp).
-void band_sample_exact(float x, float y, int n, const float *weights, int cells[4], float w[4]);

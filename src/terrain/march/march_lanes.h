@@ -1,6 +1,13 @@
 // The float program's march in lanes, written once over a lane type: each
 // lane one column, its float operations those of the column renderers.
-#pragma once
+// Included once per target, as lanes.h.
+#if defined(VOXEL_MARCH_MARCH_LANES_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef VOXEL_MARCH_MARCH_LANES_H_
+#undef VOXEL_MARCH_MARCH_LANES_H_
+#else
+#define VOXEL_MARCH_MARCH_LANES_H_
+#endif
+
 #include "terrain/column_march.h"
 #include "terrain/weights.h"
 #include "terrain/march/march_frame.h"
@@ -10,6 +17,10 @@
 #include "terrain/march/lanes.h"
 #include "terrain/march/paint_run.h"
 #include "terrain/march/wrap_lanes.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace voxel {
+namespace HWY_NAMESPACE {
 
 // Steps j0 to j1 - 1 of a group: plain sampling for BAND 0, else the band
 // of BAND levels. A lane whose top row is painted stops painting; the
@@ -50,42 +61,48 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
     const F DX = L::load(dx), DY = L::load(dy);
     const F LOW = L::fset(-2147483648.0f), HIGH = L::fset(2147483648.0f);
     const I ROWS = L::iset(f.rows);
-    const band_frame<L> frame(f);
+    const band_frame frame(f);
+    // The map's masks and sizes broadcast once, before the steps.
+    const I MASK_X = L::iset(frame.mask_x), MASK_Y = L::iset(frame.mask_y);
+    const I SIZE_X = L::iset(frame.size_x), SIZE_Y = L::iset(frame.size_y);
     // Plain steps on a map of another size follow each lane's wrap from
     // the last step's, and take the whole wrap again where a lane jumps.
-    band_follow<L> follow;
+    I last_tx = L::zero(), last_ty = L::zero(), wrapped_x = L::zero(), wrapped_y = L::zero();
     if (FOLLOW)
-        follow.start(frame, X, Y);
+        start_follow<L>(frame, X, Y, last_tx, last_ty, wrapped_x, wrapped_y);
     for (int j = j0; j < j1 && live; j++) {
         X = L::add(X, DX);
         Y = L::add(Y, DY);
         H = L::sub(H, SL);
         unsigned in_range = L::ALL;
         if (CHECKED)
-            in_range = L::movemask(L::and_(L::and_(L::not_less(X, LOW), L::less(X, HIGH)),
-                                           L::and_(L::not_less(Y, LOW), L::less(Y, HIGH))));
+            in_range = L::bits(L::mask_and(L::mask_and(L::not_less(X, LOW), L::less(X, HIGH)),
+                                           L::mask_and(L::not_less(Y, LOW), L::less(Y, HIGH))));
         alignas(4 * W) int32_t cell[W];
         band_corners<L> corners;
+        F w00 = L::fset(0), w10 = w00, w11 = w00, w01 = w00;
         F CH;
         if constexpr (BAND != 0) {
-            CH = band_heights<L, BY_MASK, CHECKED, BAND>(corners, frame, follow, X, Y, in_range);
+            CH = band_heights<L, BY_MASK, CHECKED, BAND>(corners, w00, w10, w11, w01, frame, last_tx,
+                                                         last_ty, wrapped_x, wrapped_y, X, Y,
+                                                         in_range);
         } else {
             I C = L::zero();
             if (BY_MASK) {
                 // Truncation is exact for the lanes in range; the others are
                 // masked into the map and replaced below.
-                C = L::add(L::and_(L::truncate(X), frame.mask_x),
-                           L::sll(L::and_(L::truncate(Y), frame.mask_y), frame.row_shift));
+                C = L::add(L::and_(L::truncate(X), MASK_X),
+                           L::sll(L::and_(L::truncate(Y), MASK_Y), frame.row_shift));
             } else if (FOLLOW) {
-                I far = L::zero();
+                typename L::M far = hn::FirstN(typename L::DI(), 0);
                 const I tx = L::truncate(X), ty = L::truncate(Y);
-                I xi = wrap_step<L>(tx, follow.last_tx, follow.wrapped_x, frame.size_x, far);
-                I yi = wrap_step<L>(ty, follow.last_ty, follow.wrapped_y, frame.size_y, far);
+                I xi = wrap_step<L>(tx, last_tx, wrapped_x, SIZE_X, far);
+                I yi = wrap_step<L>(ty, last_ty, wrapped_y, SIZE_Y, far);
                 if (!L::none(far)) {
-                    xi = follow.wrapped_x = frame.axis_x.whole(tx);
-                    yi = follow.wrapped_y = frame.axis_y.whole(ty);
+                    xi = wrapped_x = wrap_whole<L>(tx, frame.axis_x);
+                    yi = wrapped_y = wrap_whole<L>(ty, frame.axis_y);
                 }
-                C = L::add(xi, L::mullo(yi, frame.size_x));
+                C = L::add(xi, L::mullo(yi, SIZE_X));
             }
             L::store(cell, C);
             if (CHECKED && (!BY_MASK || in_range != L::ALL)) {
@@ -105,25 +122,25 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
             CH = L::to_float(L::bytes_at(heights, cell));
         }
         // A ray exactly at the terrain's height does not paint.
-        const unsigned paint = L::m_bits(L::m_less(H, CH)) & live;
+        const unsigned paint = L::bits(L::less(H, CH)) & live;
         if (!paint)
             continue;
         // Each pixel carries its step in the spare byte, for frames whose
         // depths come from the steps.
         alignas(4 * W) int32_t px[W];
         if constexpr (BAND != 0)
-            band_colours<L>(corners, j, px);
+            band_colours<L>(corners, w00, w10, w11, w01, j, px);
         else
             for (int i = 0; i < W; i++)
                 px[i] = int32_t(with_step_code(march_palette[colours[cell[i]]], j));
         I ROW = L::load(row);
         const unsigned completed =
             paint_run<L, WITH_DEPTH>(H, CH, L::fset(sums[j]), ROW, ROWS, paint, px, rgb_base,
-                                     depth_base, L::fset(WITH_DEPTH ? depths[j] : 0.0f));
+                                     depth_base, WITH_DEPTH ? depths[j] : 0.0f);
         L::store(row, ROW);
         // Each lane's slope at its new row; a finished lane's row is past
         // the table, and it looks up row 0.
-        SL = L::floats_near(slopes, L::and_(ROW, L::greater(ROWS, ROW)), slopes_last);
+        SL = L::floats_near(slopes, L::select(L::greater(ROWS, ROW), ROW, L::zero()), slopes_last);
         if (completed) {
             live &= ~completed;
             for (int i = 0; i < W; i++)
@@ -176,3 +193,9 @@ void march_wide_strips(const march_mode &m)
     m.by_mask ? march_strips<L, WITH_DEPTH, WITH_DEPTH, BANDS, true, false>()
               : march_strips<L, WITH_DEPTH, WITH_DEPTH, BANDS, false, false>();
 }
+
+}  // namespace HWY_NAMESPACE
+}  // namespace voxel
+HWY_AFTER_NAMESPACE();
+
+#endif

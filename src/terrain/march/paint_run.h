@@ -1,48 +1,59 @@
 // The paint loops of every lane that paints at one step, run together eight
 // rows at a time: the float march's, at any width (the fixed-point march
-// counts its runs instead, fixed/march_lanes_fixed.h).
-#pragma once
+// counts its runs instead, march/march_lanes_fixed.h). Included once per
+// target, as lanes.h.
+#if defined(VOXEL_MARCH_PAINT_RUN_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef VOXEL_MARCH_PAINT_RUN_H_
+#undef VOXEL_MARCH_PAINT_RUN_H_
+#else
+#define VOXEL_MARCH_PAINT_RUN_H_
+#endif
+
 #include <cstdint>
+#include "terrain/march/lanes.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace voxel {
+namespace HWY_NAMESPACE {
 
 // Each painting lane's loop is
 //     do { paint the row; if it was the last row: stop; h += s; } while (h < top);
-// with s = step_sum and top the terrain height (float or 16.16 lanes V).
+// with s = step_sum and top the terrain height (float lanes V).
 // Eight additions and tests per block, in one pass so that few of the eight
 // heights are live at once; a lane stops where its own loop would. Eight
 // pixels are written from each lane's current row: what lies above the
 // run is on rows not painted yet, or on the strip's spare ones.
 // Returns the lanes whose top row was painted; row and h move on.
 template <class L, bool WITH_DEPTH, class V>
-[[gnu::always_inline]] inline unsigned paint_run(V &h, V top, V s, typename L::I &row,
-                                                 typename L::I rows, unsigned painting,
-                                                 const int32_t *px, uint32_t *const *rgb,
-                                                 float *const *depth, typename L::F d)
+HWY_INLINE unsigned paint_run(V &h, V top, V s, typename L::I &row, typename L::I rows,
+                              unsigned painting, const int32_t *px, uint32_t *const *rgb,
+                              float *const *depth, float d)
 {
     typedef typename L::I I;
     typedef typename L::M M;
     const I ONE = L::iset(1);
-    M active = L::m_of(painting);
+    M active = L::mask_of(painting);
     unsigned completed = 0;
     for (;;) {
         // first_stop: 1 + the tests passed, the rows this block paints
         // before the run's end; stop: the height of the first failed test.
         V hk = L::add(h, s);
-        M c = L::m_less(hk, top);
+        M c = L::less(hk, top);
         V stop = hk;
-        I first_stop = L::m_inc(ONE, c);
+        I first_stop = L::inc(ONE, c);
 #pragma GCC unroll 7
         for (int k = 2; k <= 8; k++) {
             hk = L::add(hk, s);
-            stop = L::m_select(c, hk, stop);
-            c = L::m_and_less(c, hk, top);
+            stop = L::select(c, hk, stop);
+            c = L::mask_and(c, L::less(hk, top));
             if (k < 8)
-                first_stop = L::m_inc(first_stop, c);
+                first_stop = L::inc(first_stop, c);
         }
         const I left = L::sub(rows, row);
         // The top row comes first where fewer rows are left than the run.
-        const M not_top = L::m_greater(left, first_stop);
-        const M complete = L::m_andnot(not_top, active);
-        const I count = L::m_select(not_top, first_stop, left);
+        const M not_top = L::greater(left, first_stop);
+        const M complete = L::mask_andnot(not_top, active);
+        const I count = L::select(not_top, first_stop, left);
         alignas(4 * L::WIDTH) int32_t at[L::WIDTH];
         L::store(at, row);
         for (int i = 0; i < L::WIDTH; i++) {
@@ -50,13 +61,19 @@ template <class L, bool WITH_DEPTH, class V>
             if (WITH_DEPTH)
                 L::fill8(depth[i] + at[i], d);
         }
-        row = L::m_select(active, L::add(row, count), row);
-        const M go_on = L::m_and(L::m_and(active, c), not_top);
-        h = L::m_select(L::m_andnot(go_on, active), stop, h);
-        h = L::m_select(go_on, hk, h);
-        completed |= L::m_bits(complete);
+        row = L::select(active, L::add(row, count), row);
+        const M go_on = L::mask_and(L::mask_and(active, c), not_top);
+        h = L::select(L::mask_andnot(go_on, active), stop, h);
+        h = L::select(go_on, hk, h);
+        completed |= L::bits(complete);
         active = go_on;
-        if (L::m_none(active))
+        if (L::none(active))
             return completed;
     }
 }
+
+}  // namespace HWY_NAMESPACE
+}  // namespace voxel
+HWY_AFTER_NAMESPACE();
+
+#endif

@@ -1,5 +1,50 @@
 // The float program's frame renderer: the shared march values once per
-// frame, then every column marched into the strip and moved into the frame.
+// frame, then every column marched into the strip and moved into the frame,
+// in the lanes of each Highway target.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "terrain/march/render_strips.cpp"
+#include <hwy/foreach_target.h>
+#include <hwy/highway.h>
+#include "terrain/march/march_lanes.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace voxel {
+namespace HWY_NAMESPACE {
+
+// Rays that may leave int range in the checked lanes (four where the
+// target has them): the lanes out of range take the column renderers'
+// rules one by one.
+template <bool WITH_DEPTH, bool BANDS>
+void march_checked_strips(const march_mode &m)
+{
+    typedef lanes<checked_tag> C;
+    m.by_mask ? march_strips<C, WITH_DEPTH, WITH_DEPTH, BANDS, true, true>()
+              : march_strips<C, WITH_DEPTH, WITH_DEPTH, BANDS, false, true>();
+}
+
+// One frame at this target: the march at the target's width, or checked.
+// At sixteen lanes the bands run sixteen wide too.
+void march_frame_lanes(const march_mode &m)
+{
+    typedef lanes<march_tag> L;
+    if (m.checked) {
+        if (m.with_depth)
+            m.bilinear ? march_checked_strips<true, true>(m) : march_checked_strips<true, false>(m);
+        else
+            m.bilinear ? march_checked_strips<false, true>(m) : march_checked_strips<false, false>(m);
+        return;
+    }
+    if (m.with_depth)
+        m.bilinear ? march_wide_strips<L, true, true>(m) : march_wide_strips<L, true, false>(m);
+    else
+        m.bilinear ? march_wide_strips<L, false, true>(m) : march_wide_strips<L, false, false>(m);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace voxel
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
 #include "terrain/column_frame.h"
 #include "terrain/frame.h"
 #include "terrain/weights.h"
@@ -7,13 +52,14 @@
 #include "terrain/march/dispatch.h"
 #include "terrain/march/march_frame.h"
 #include "terrain/march/strip.h"
-#if defined(__x86_64__)
-#include "terrain/march/march_lanes.h"
-#endif
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+namespace voxel {
+HWY_EXPORT(march_frame_lanes);
+}
 
 march_frame march;
 float *march_step_sums = nullptr;
@@ -96,7 +142,6 @@ void prepare_march()
     march_slopes = row_slopes;
 }
 
-#if defined(__x86_64__)
 namespace {
 
 // True when no ray of the frame can leave int range: each starts detail - 1
@@ -118,50 +163,24 @@ bool rays_stay_in_range()
            std::fabs(double(march.eye_y)) + reach * longest_y < limit;
 }
 
-enum march_path { CHECKED_LANES, LANES_4, LANES_WIDE };
-
-march_path choose_path()
-{
-    // The lanes' wrap of other sizes is exact below 2^29.
-    if (!rays_stay_in_range() || march.map_w >= (1 << 29) || march.map_h >= (1 << 29))
-        return CHECKED_LANES;
-    return march_table.render_wide ? LANES_WIDE : LANES_4;
-}
-
-template <bool WITH_DEPTH, bool BANDS>
-void render_mode(march_path path)
-{
-    const bool mask = march.wrap_by_mask;
-    if (path == CHECKED_LANES)
-        mask ? march_strips<sse2_lanes, WITH_DEPTH, WITH_DEPTH, BANDS, true, true>()
-             : march_strips<sse2_lanes, WITH_DEPTH, WITH_DEPTH, BANDS, false, true>();
-    else
-        mask ? march_strips<sse2_lanes, WITH_DEPTH, WITH_DEPTH, BANDS, true, false>()
-             : march_strips<sse2_lanes, WITH_DEPTH, WITH_DEPTH, BANDS, false, false>();
-}
-
-// The frame through the strip in lanes: eight or sixteen where the table has them
-// and the frame fits them, else four.
+// The frame through the strip in the target's lanes; rays that may leave
+// int range (or maps too large for the lanes' wrap, exact below 2^29) take
+// the checked march.
 void render_in_lanes(bool with_depth, bool bilinear)
 {
     prepare_march();
-    const march_path path = choose_path();
-    // At density 1 a step fits the spare byte of the wide march's
-    // pixels: no depth strip is written or read.
-    const bool codes = with_depth && path == LANES_WIDE && march.detail == 1;
+    const bool checked =
+        !rays_stay_in_range() || march.map_w >= (1 << 29) || march.map_h >= (1 << 29);
+    // At density 1 a step fits the spare byte of the strip pixels: no
+    // depth strip is written or read. That pays where the strip's move
+    // turns blocks (eight lanes and more); at four lanes the depth frames
+    // took 7-12 % longer with step codes than with the depth strip.
+    const bool codes = with_depth && !checked && march.detail == 1 && target_march_lanes() >= 8;
     begin_strip_frame(with_depth, codes);
-    if (path == LANES_WIDE) {
-        march_table.render_wide({with_depth, bilinear, march.wrap_by_mask, codes});
-        return;
-    }
-    if (with_depth)
-        bilinear ? render_mode<true, true>(path) : render_mode<true, false>(path);
-    else
-        bilinear ? render_mode<false, true>(path) : render_mode<false, false>(path);
+    HWY_DYNAMIC_DISPATCH(voxel::march_frame_lanes)({with_depth, bilinear, march.wrap_by_mask, codes, checked});
 }
 
 }  // namespace
-#endif
 
 void render_terrain(bool with_depth, bool bilinear)
 {
@@ -173,12 +192,11 @@ void render_terrain(bool with_depth, bool bilinear)
         render_frame_by_columns(with_depth, bilinear);
         return;
     }
-    if (march_table.lanes == 1) {
+    if (march_table.by_columns) {
         // The column renderers are the one-lane path.
         render_frame_by_columns(with_depth, bilinear);
         return;
     }
-#if defined(__x86_64__)
     render_in_lanes(with_depth, bilinear);
-#endif
 }
+#endif

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include "terrain/pixel.h"
 
 // The fixed-point march takes at most 256 steps, and a step's depth is the
 // same in every column: there a strip pixel carries its step in the spare
@@ -55,14 +56,6 @@ void release_strip();
 static inline uint32_t with_step_code(uint32_t px, int j)
 {
     return px | uint32_t(j) << 24;
-}
-
-static inline uint32_t pack_rgb(uint8_t r, uint8_t g, uint8_t b)
-{
-    const uint8_t bytes[4] = {r, g, b, 0};
-    uint32_t v;
-    std::memcpy(&v, bytes, 4);
-    return v;
 }
 
 // Takes the place of prefill_frame for a frame drawn through the strip: the

@@ -1,64 +1,62 @@
 // The float program's map wrap in lanes, for sizes that are not powers of
-// two: a whole wrap per lane type, and the cheap step-to-step follow-up.
-#pragma once
+// two: the whole wrap of an axis, and the cheap step-to-step follow-up.
+// Included once per target, as lanes.h.
+#if defined(VOXEL_MARCH_WRAP_LANES_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef VOXEL_MARCH_WRAP_LANES_H_
+#undef VOXEL_MARCH_WRAP_LANES_H_
+#else
+#define VOXEL_MARCH_WRAP_LANES_H_
+#endif
+
 #include "terrain/map_wrap.h"
 #include "terrain/march/lanes.h"
 
-// One axis of the map: the whole wrap of a truncated position into
-// 0..size - 1, as map_index wraps it.
-template <class L>
-struct wrap_axis;
+HWY_BEFORE_NAMESPACE();
+namespace voxel {
+namespace HWY_NAMESPACE {
 
-// Four lanes: the exact scalar remainder, lane by lane.
-template <>
-struct wrap_axis<sse2_lanes> {
-    uint64_t magic;
+// One axis of the map, as map_index wraps it.
+struct wrap_axis {
     int size;
-    wrap_axis(int size_, uint64_t magic_) : magic(magic_), size(size_) {}
-    [[gnu::always_inline]] inline __m128i whole(__m128i v) const
+    uint64_t magic;  // for the exact scalar remainder
+    double size_d, inverse;
+    wrap_axis(int size_, uint64_t magic_)
+        : size(size_), magic(magic_), size_d(size_), inverse(1.0 / size_)
     {
-        alignas(16) int32_t t[4];
-        sse2_lanes::store(t, v);
-        for (int i = 0; i < 4; i++)
-            t[i] = wrap_cell(t[i], false, 0, magic, size);
-        return sse2_lanes::load(t);
     }
 };
 
-// Eight lanes: the floor of v / size by a double product. For any int v
-// the product misses the quotient by less than 1 / size, so its floor is
-// right except where v is a multiple of size and the product falls just
-// below: there the remainder comes out as size and is mended. Exact for
-// sizes below 2^29.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i wrap_lanes(__m256i v, __m256d size,
-                                                                     __m256d inverse, __m256i isize)
+// The remainders of one half of the lanes, in doubles.
+template <class DH>
+HWY_INLINE hn::Vec<DH> wrap_half(DH dh, hn::Vec<DH> v, const wrap_axis &a)
 {
-    const __m256d lo = _mm256_cvtepi32_pd(_mm256_castsi256_si128(v));
-    const __m256d hi = _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1));
-    const __m256d rlo =
-        _mm256_sub_pd(lo, _mm256_mul_pd(_mm256_floor_pd(_mm256_mul_pd(lo, inverse)), size));
-    const __m256d rhi =
-        _mm256_sub_pd(hi, _mm256_mul_pd(_mm256_floor_pd(_mm256_mul_pd(hi, inverse)), size));
-    __m256i r = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_cvtpd_epi32(rlo)),
-                                        _mm256_cvtpd_epi32(rhi), 1);
-    const __m256i last = _mm256_sub_epi32(isize, _mm256_set1_epi32(1));
-    return _mm256_sub_epi32(r, _mm256_and_si256(_mm256_cmpgt_epi32(r, last), isize));
+    const hn::Rebind<double, DH> dd;
+    const auto x = hn::PromoteTo(dd, v);
+    const auto q = hn::Floor(hn::Mul(x, hn::Set(dd, a.inverse)));
+    return hn::DemoteTo(dh, hn::Sub(x, hn::Mul(q, hn::Set(dd, a.size_d))));
 }
 
-template <>
-struct wrap_axis<avx2_lanes> {
-    __m256d size, inverse;
-    __m256i isize;
-    [[gnu::target("avx2")]] wrap_axis(int size_, uint64_t)
-        : size(_mm256_set1_pd(size_)), inverse(_mm256_set1_pd(1.0 / size_)),
-          isize(_mm256_set1_epi32(size_))
-    {
+// The whole wrap of truncated positions into 0..size - 1: the floor of
+// v / size by a double product. For any int v the product misses the
+// quotient by less than 1 / size, so its floor is right except where v is a
+// multiple of size and the product falls just below: there the remainder
+// comes out as size and is mended. Exact for sizes below 2^29. One lane
+// takes the exact scalar remainder.
+template <class L>
+HWY_INLINE typename L::I wrap_whole(typename L::I v, const wrap_axis &a)
+{
+    using DI = typename L::DI;
+    const DI di;
+    if constexpr (L::WIDTH == 1) {
+        return hn::Set(di, wrap_cell(hn::GetLane(v), false, 0, a.magic, a.size));
+    } else {
+        const hn::Half<DI> dh;
+        const typename L::I r = Combine(di, wrap_half(dh, UpperHalf(dh, v), a),
+                                            wrap_half(dh, LowerHalf(dh, v), a));
+        const typename L::I isize = hn::Set(di, a.size);
+        return L::sub(r, L::and_(hn::VecFromMask(di, L::greater(r, hn::Set(di, a.size - 1))), isize));
     }
-    [[gnu::target("avx2"), gnu::always_inline]] inline __m256i whole(__m256i v) const
-    {
-        return wrap_lanes(v, size, inverse, isize);
-    }
-};
+}
 
 // The wrap of a truncated position t whose previous truncation's wrap is
 // known: moved by their difference and mended once, which is exact while
@@ -66,16 +64,21 @@ struct wrap_axis<avx2_lanes> {
 // otherwise). The lanes march this way only where every position lies
 // within 2^30 of zero, so the difference cannot overflow.
 template <class L>
-[[gnu::always_inline]] inline typename L::I wrap_step(typename L::I t, typename L::I &last_t,
-                                                      typename L::I &wrapped, typename L::I isize,
-                                                      typename L::I &far)
+HWY_INLINE typename L::I wrap_step(typename L::I t, typename L::I &last_t, typename L::I &wrapped,
+                                   typename L::I isize, typename L::M &far)
 {
     const typename L::I d = L::sub(t, last_t);
-    far = L::or_(far, L::beyond(d, isize));
+    far = hn::Or(far, L::beyond(d, isize));
     typename L::I r = L::add(wrapped, d);
-    r = L::sub(r, L::and_(L::greater(r, L::sub(isize, L::iset(1))), isize));
-    r = L::add(r, L::and_(L::greater(L::zero(), r), isize));
+    r = L::sub(r, L::select(L::greater(r, L::sub(isize, L::iset(1))), isize, L::zero()));
+    r = L::add(r, L::select(L::greater(L::zero(), r), isize, L::zero()));
     last_t = t;
     wrapped = r;
     return r;
 }
+
+}  // namespace HWY_NAMESPACE
+}  // namespace voxel
+HWY_AFTER_NAMESPACE();
+
+#endif

@@ -12,11 +12,9 @@
 #include <string>
 #include <vector>
 #include "oracle/frame_check.h"
+#include "support/hwy_targets.h"
 #include "config/config.h"
 #include "state/state.h"
-#if defined(__x86_64__)
-#include "terrain/march/wrap_lanes.h"
-#endif
 #include "terrain/frame.h"
 #include "terrain/march/dispatch.h"
 #include "terrain/march/march_frame.h"
@@ -190,30 +188,36 @@ void walk_from(unsigned seed)
     walk_against_the_oracle(seed, SEGMENTS, FRAMES_PER_SEGMENT, start_segment, walk, camera_text);
 }
 
-// Every lane width the build has, each on a walk of its own: the sixteen
-// AVX-512 and eight AVX2 lanes where the processor has them, the four that
-// every x86-64 one has, and the column renderers, the one-lane path.
-class LaneWidthIdentity : public testing::TestWithParam<int> {};
+// Every Highway target the build has and the machine runs, each on a walk
+// of its own, and the column renderers, the one-lane path. The walks'
+// seeds go by the march's width (sixteen lanes at AVX3, eight at AVX2, four
+// at SSE4 and NEON).
+class TargetIdentity : public testing::TestWithParam<int64_t> {
+protected:
+    void SetUp() override { select_march(GetParam() == ONE_LANE); }
+    void TearDown() override { select_march(false); }
+    at_target target_{GetParam()};
+};
 
-TEST_P(LaneWidthIdentity, RandomWalkMatchesTheOracle)
+unsigned seed_of(int64_t target)
 {
-    const int lanes = GetParam();
-    if (!select_march_lanes(lanes))
-        GTEST_SKIP() << "no " << lanes << "-lane march on this processor";
-    walk_from(20240606u + unsigned(lanes == 16 ? 4 : lanes == 8 ? 1 : lanes == 4 ? 2 : 3));
-    ASSERT_TRUE(select_march_lanes(widest_march_lanes()));
+    const int lanes = target == ONE_LANE ? 1 : target_march_lanes();
+    return unsigned(lanes == 16 ? 4 : lanes == 8 ? 1 : lanes == 4 ? 2 : 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lanes, LaneWidthIdentity, testing::Values(16, 8, 4, 1));
-
-// Bilinear frames of a window so wide that the bands hold no step: the
-// sixteen lanes draw them as plain frames, which they must equal, at every
-// density and with and without depth.
-TEST_P(LaneWidthIdentity, BilinearFramesWithEmptyBandsMatchTheOracle)
+TEST_P(TargetIdentity, RandomWalkMatchesTheOracle)
 {
-    const int lanes = GetParam();
-    if (!select_march_lanes(lanes))
-        GTEST_SKIP() << "no " << lanes << "-lane march on this processor";
+    walk_from(20240606u + seed_of(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, TargetIdentity, testing::ValuesIn(machine_targets_and_one_lane()),
+                         target_test_name);
+
+// Bilinear frames of a window so wide that the bands hold no step, which
+// must equal plain frames, at every density and with and without depth.
+TEST_P(TargetIdentity, BilinearFramesWithEmptyBandsMatchTheOracle)
+{
+    const int lanes = GetParam() == ONE_LANE ? 1 : target_march_lanes();
     std::mt19937 rng(31u + unsigned(lanes));
     for (int segment = 0; segment < 6; segment++) {
         start_segment(rng);
@@ -234,7 +238,6 @@ TEST_P(LaneWidthIdentity, BilinearFramesWithEmptyBandsMatchTheOracle)
             ASSERT_EQ(diff, "") << "depth " << depth << ": " << camera_text();
         }
     }
-    ASSERT_TRUE(select_march_lanes(widest_march_lanes()));
     release_buffers();
 }
 
@@ -295,24 +298,32 @@ TEST(RendererIdentity, MapsAtAnyByteBeforeAGuardPageMatchTheOracle)
     release_buffers();
 }
 
-// The dispatch takes the widths the build and the processor have, refuses
-// every other and leaves the table as it was; only eight and sixteen lanes
-// lead into the AVX2 and AVX-512 code.
-TEST(MarchDispatch, SelectsOnlyWidthsThatExist)
+// The dispatch follows the target: the march's width is the target's
+// vector width in floats (four lanes at scalable SVE), the one-lane path is
+// the column renderers.
+TEST(MarchDispatch, TheMarchTakesTheTargetsWidth)
 {
-    const int widest = widest_march_lanes();
     const struct {
+        int64_t target;
         int lanes;
-        bool taken;
-    } cases[] = {{1, true}, {4, widest >= 4}, {8, widest >= 8}, {16, widest >= 16}, {0, false},
-                 {2, false}, {32, false}, {-4, false}};
-    for (const auto &c : cases) {
-        ASSERT_TRUE(select_march_lanes(1));
-        EXPECT_EQ(select_march_lanes(c.lanes), c.taken) << c.lanes << " lanes";
-        EXPECT_EQ(march_table.lanes, c.taken ? c.lanes : 1) << c.lanes << " lanes";
-        EXPECT_EQ(march_table.render_wide != nullptr, c.taken && c.lanes >= 8) << c.lanes;
+    } widths[] = {{HWY_AVX3, 16}, {HWY_AVX2, 8},  {HWY_SSE4, 4},     {HWY_SSSE3, 4},
+                  {HWY_NEON, 4},  {HWY_SVE, 4},   {HWY_SVE2, 4},     {HWY_SVE_256, 8},
+                  {HWY_SVE2_128, 4}, {HWY_EMU128, 4}, {HWY_SCALAR, 1}};
+    for (int64_t target : machine_targets()) {
+        at_target at(target);
+        select_march(false);
+        EXPECT_FALSE(march_table.by_columns) << hwy::TargetName(target);
+        bool listed = false;
+        for (const auto &w : widths)
+            if (w.target == target) {
+                EXPECT_EQ(target_march_lanes(), w.lanes) << hwy::TargetName(target);
+                listed = true;
+            }
+        EXPECT_TRUE(listed) << hwy::TargetName(target);
+        select_march(true);
+        EXPECT_TRUE(march_table.by_columns) << hwy::TargetName(target);
     }
-    ASSERT_TRUE(select_march_lanes(widest));
+    select_march(false);
 }
 
 // The wrap of every axis against the oracle's truncating remainder, on the
@@ -350,103 +361,7 @@ TEST(RendererIdentity, MapIndexMatchesTheOracle)
     map_width = map_height = 0;
 }
 
-#if defined(__x86_64__)
-// The eight-lane wrap against the truncating remainder wrapped into the map,
-// on multiples of the size and beside them (where its quotient is off by
-// one), at the int limits and at random, for small and very large sizes.
-[[gnu::target("avx2")]] void wide_wrap_of(const int32_t *v, int size, int32_t *out)
-{
-    const __m256i r = wrap_lanes(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(v)),
-                                 _mm256_set1_pd(size), _mm256_set1_pd(1.0 / size),
-                                 _mm256_set1_epi32(size));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), r);
-}
-
-TEST(RendererIdentity, WideWrapMatchesTheRemainder)
-{
-    if (widest_march_lanes() < 8)
-        GTEST_SKIP() << "no AVX2 on this processor";
-    std::mt19937 rng(11u);
-    const int sizes[] = {1, 3, 37, 300, 500, 640, 4097, (1 << 21) + 1, 33554467, (1 << 29) - 3};
-    for (int size : sizes) {
-        std::vector<int32_t> values = {INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX - 1, 0, -1, 1};
-        for (int i = 0; i < 40000; i++) {
-            const int64_t k = int64_t(int32_t(rng())) / size;
-            const int64_t near = k * size + int64_t(rng() % 3) - 1;
-            values.push_back(near >= INT32_MIN && near <= INT32_MAX ? int32_t(near) : int32_t(rng()));
-            values.push_back(int32_t(rng()));
-        }
-        while (values.size() % 8)
-            values.push_back(0);
-        for (size_t i = 0; i < values.size(); i += 8) {
-            int32_t got[8];
-            wide_wrap_of(&values[i], size, got);
-            for (int k = 0; k < 8; k++) {
-                const int64_t want = ((int64_t(values[i + k]) % size) + size) % size;
-                ASSERT_EQ(got[k], want) << values[i + k] << " wrapped into " << size;
-            }
-        }
-    }
-}
-
-// The step-to-step wrap of the lanes: from the last truncation's wrap it
-// must give the remainder wrapped into the map wherever it does not flag a
-// jump, and flag exactly the lanes that moved more than the map's size.
-// The same template serves every lane type; it is run in four lanes, eight
-// values as two halves.
-void lane_wrap_step_of(const int32_t *t, int32_t *last, int32_t *wrapped, int size, int32_t *far)
-{
-    for (int half = 0; half < 8; half += 4) {
-        alignas(16) int32_t a[4], l[4], w[4];
-        std::copy(t + half, t + half + 4, a);
-        std::copy(last + half, last + half + 4, l);
-        std::copy(wrapped + half, wrapped + half + 4, w);
-        __m128i last_t = sse2_lanes::load(l), wraps = sse2_lanes::load(w);
-        __m128i flags = sse2_lanes::zero();
-        wrap_step<sse2_lanes>(sse2_lanes::load(a), last_t, wraps, sse2_lanes::iset(size), flags);
-        sse2_lanes::store(l, last_t);
-        sse2_lanes::store(w, wraps);
-        sse2_lanes::store(a, flags);
-        std::copy(l, l + 4, last + half);
-        std::copy(w, w + 4, wrapped + half);
-        std::copy(a, a + 4, far + half);
-    }
-}
-
-TEST(RendererIdentity, LaneWrapStepFollowsTheRemainder)
-{
-    std::mt19937 rng(12u);
-    auto wrap = [](int64_t v, int size) { return int32_t(((v % size) + size) % size); };
-    for (int size : {1, 3, 37, 300, 500, 4097}) {
-        int32_t last[8], wrapped[8];
-        for (int k = 0; k < 8; k++) {
-            last[k] = int32_t(rng() % 2000001) - 1000000;
-            wrapped[k] = wrap(last[k], size);
-        }
-        for (int i = 0; i < 20000; i++) {
-            int32_t t[8], far[8];
-            int64_t moves[8];
-            for (int k = 0; k < 8; k++) {
-                // Mostly steps within a size either way, now and then a jump.
-                const int64_t reach = rng() % 50 ? size : 40 * int64_t(size) + 100;
-                moves[k] = int64_t(rng() % uint32_t(2 * reach + 1)) - reach;
-                t[k] = int32_t(last[k] + moves[k]);
-            }
-            lane_wrap_step_of(t, last, wrapped, size, far);
-            for (int k = 0; k < 8; k++) {
-                const bool jumped = moves[k] > size || moves[k] < -size;
-                ASSERT_EQ(far[k] != 0, jumped) << "a move of " << moves[k] << " on " << size;
-                if (!jumped)
-                    ASSERT_EQ(wrapped[k], wrap(t[k], size)) << t[k] << " wrapped into " << size;
-                else
-                    wrapped[k] = wrap(t[k], size);  // as the march takes the whole wrap
-            }
-        }
-    }
-}
-#endif
-
-TEST(RendererIdentity, FramesAllocateNothing)
+TEST_P(TargetIdentity, FramesAllocateNothing)
 {
     std::mt19937 rng(9u);
     start_segment(rng);

@@ -1,13 +1,43 @@
 // The step_sum divisors of the fixed-point lanes: every 31-bit numerator's
-// quotient exact, by the scalar formula and by the lanes' own multiply.
+// quotient exact, by the scalar formula and by the lanes' own multiply at
+// every Highway target.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "unit/terrain/fixed/step_divisor_test.cpp"
+#include <hwy/foreach_target.h>
+#include <hwy/highway.h>
+#include "terrain/march/lanes.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace voxel {
+namespace HWY_NAMESPACE {
+
+// The lanes' quotients of n values by one divisor (n a multiple of 16).
+void lane_quotients(const int32_t *n, size_t count, uint32_t magic, int shift, int32_t *q)
+{
+    typedef lanes<march_tag> L;
+    alignas(64) int32_t in[L::WIDTH] = {}, out[L::WIDTH] = {};
+    for (size_t i = 0; i < count; i += L::WIDTH) {
+        std::copy(n + i, n + i + L::WIDTH, in);
+        L::store(out, L::quotient(L::load(in), L::iset(int32_t(magic)), shift));
+        std::copy(out, out + L::WIDTH, q + i);
+    }
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace voxel
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <random>
 #include <vector>
-#include "terrain/fixed/march_frame_fixed.h"
-#if defined(__x86_64__)
-#include "terrain/march/lanes.h"
-#endif
+#include "support/hwy_targets.h"
+#include "terrain/march/march_frame_fixed.h"
+
+namespace voxel {
+HWY_EXPORT(lane_quotients);
+}
 
 namespace {
 
@@ -44,19 +74,29 @@ TEST(StepDivisor, QuotientsOfEveryKindOfNumeratorAreExact)
     }
 }
 
-#if defined(__x86_64__)
-TEST(StepDivisor, TheLanesQuotientIsTheScalarOne)
+class TargetStepDivisor : public testing::TestWithParam<int64_t> {
+protected:
+    at_target target_{GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(Targets, TargetStepDivisor, testing::ValuesIn(machine_targets()),
+                         target_test_name);
+
+// Even and odd lanes alike (they are multiplied apart): each numerator in
+// every lane position of sixteen.
+TEST_P(TargetStepDivisor, TheLanesQuotientIsTheScalarOne)
 {
     for (uint32_t s : DIVISORS) {
         const step_divisor d = divisor_of(s);
-        alignas(16) int32_t n[4] = {0, int32_t(s - 1), 0x7FFFFFFF, int32_t(s / 2 + 12345u % s)};
-        alignas(16) int32_t q[4];
-        sse2_lanes::store(q, sse2_lanes::quotient(sse2_lanes::load(n), sse2_lanes::iset(int32_t(d.magic)),
-                                                  _mm_cvtsi32_si128(d.shift)));
-        for (int i = 0; i < 4; i++)
-            EXPECT_EQ(uint32_t(q[i]), uint32_t(n[i]) / s) << n[i] << " / " << s;
+        const int32_t kinds[4] = {0, int32_t(s - 1), 0x7FFFFFFF, int32_t(s / 2 + 12345u % s)};
+        int32_t n[16], q[16];
+        for (int i = 0; i < 16; i++)
+            n[i] = kinds[(i + i / 4) % 4];
+        HWY_DYNAMIC_DISPATCH(voxel::lane_quotients)(n, 16, d.magic, d.shift, q);
+        for (int i = 0; i < 16; i++)
+            EXPECT_EQ(uint32_t(q[i]), uint32_t(n[i]) / s) << n[i] << " / " << s << " in lane " << i;
     }
 }
-#endif
 
 }  // namespace
+#endif

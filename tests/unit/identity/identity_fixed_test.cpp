@@ -9,6 +9,7 @@
 #include "config/config.h"
 #include "state/state.h"
 #include "terrain/frame.h"
+#include "support/hwy_targets.h"
 #include "terrain/march/dispatch.h"
 #include "terrain/terrain.h"
 
@@ -176,21 +177,24 @@ void walk_from(unsigned seed)
     walk_against_the_oracle(seed, SEGMENTS, FRAMES_PER_SEGMENT, start_segment, walk, camera_text);
 }
 
-// Every lane width the build has, each on a walk of its own: the sixteen
-// AVX-512 and eight AVX2 lanes where the processor has them, the four that
-// every x86-64 one has, and the column renderers, the one-lane path.
-class FixedLaneWidthIdentity : public testing::TestWithParam<int> {};
+// Every Highway target the build has and the machine runs, each on a walk
+// of its own, and the column renderers, the one-lane path. The walks'
+// seeds go by the march's width.
+class FixedTargetIdentity : public testing::TestWithParam<int64_t> {
+protected:
+    void SetUp() override { select_march(GetParam() == ONE_LANE); }
+    void TearDown() override { select_march(false); }
+    at_target target_{GetParam()};
+};
 
-TEST_P(FixedLaneWidthIdentity, RandomWalkMatchesTheOracle)
+TEST_P(FixedTargetIdentity, RandomWalkMatchesTheOracle)
 {
-    const int lanes = GetParam();
-    if (!select_march_lanes(lanes))
-        GTEST_SKIP() << "no " << lanes << "-lane march on this processor";
+    const int lanes = GetParam() == ONE_LANE ? 1 : target_march_lanes();
     walk_from(20240607u + unsigned(lanes == 16 ? 4 : lanes == 8 ? 1 : lanes == 4 ? 2 : 3));
-    ASSERT_TRUE(select_march_lanes(widest_march_lanes()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lanes, FixedLaneWidthIdentity, testing::Values(16, 8, 4, 1));
+INSTANTIATE_TEST_SUITE_P(Targets, FixedTargetIdentity,
+                         testing::ValuesIn(machine_targets_and_one_lane()), target_test_name);
 
 TEST(FixedRendererIdentity, MapIndexMatchesTheOracle)
 {
@@ -201,7 +205,7 @@ TEST(FixedRendererIdentity, MapIndexMatchesTheOracle)
     }
 }
 
-TEST(FixedRendererIdentity, FramesAllocateNothing)
+TEST_P(FixedTargetIdentity, FramesAllocateNothing)
 {
     std::mt19937 rng(9u);
     start_segment(rng);

@@ -1,25 +1,24 @@
 // The fixed-point march in lanes, written once over a lane type: 32-bit
 // positions, heights and paint loops, each lane the integer operations of
-// one column.
-#pragma once
-#include "terrain/fixed/band_steps_fixed.h"
+// one column. Included once per target, as lanes.h.
+#if defined(VOXEL_MARCH_MARCH_LANES_FIXED_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef VOXEL_MARCH_MARCH_LANES_FIXED_H_
+#undef VOXEL_MARCH_MARCH_LANES_FIXED_H_
+#else
+#define VOXEL_MARCH_MARCH_LANES_FIXED_H_
+#endif
+
+#include "terrain/march/band_steps_fixed.h"
 #include "terrain/fixed/column_march_fixed.h"
-#include "terrain/fixed/march_frame_fixed.h"
+#include "terrain/march/march_frame_fixed.h"
 #include "terrain/weights.h"
+#include "terrain/march/dispatch.h"
 #include "terrain/march/lane_group.h"
 #include "terrain/march/lanes.h"
 
-// The march's ray heights are 64-bit; in 32-bit lanes they are the same
-// numbers as long as every ray height and slope of the frame fits: at most
-// |eye| + 257 (|horizon| + rows) height steps from zero.
-static inline bool lanes_fit(int horizon)
-{
-    const int64_t span = (int64_t(horizon < 0 ? -int64_t(horizon) : horizon) + march.rows) * 257;
-    const int64_t step = march.height_step < 0 ? -int64_t(march.height_step) : march.height_step;
-    const int64_t eye = march.eye_height_fixed < 0 ? -int64_t(march.eye_height_fixed)
-                                                   : march.eye_height_fixed;
-    return eye + span * step < (int64_t(1) << 30);
-}
+HWY_BEFORE_NAMESPACE();
+namespace voxel {
+namespace HWY_NAMESPACE {
 
 // Every painting lane's run of step j at once. The column march's loop
 //     do { paint the row; if it was the top row: stop; h += s; } while (h < top);
@@ -31,7 +30,7 @@ static inline bool lanes_fit(int horizon)
 // lane that does not paint writes above its painted rows, which later rows
 // or the strip's slack cover. Returns the lanes whose top row was painted.
 template <class L>
-[[gnu::always_inline]] inline unsigned count_run(typename L::I &H, typename L::I CH, int j,
+HWY_INLINE unsigned count_run(typename L::I &H, typename L::I CH, int j,
                                                  typename L::I &ROW, typename L::I ROWS,
                                                  unsigned paint, const int32_t *px,
                                                  uint32_t *const *rgb)
@@ -40,11 +39,10 @@ template <class L>
     constexpr int W = L::WIDTH;
     const I ONE = L::iset(1);
     const step_divisor d = march_divisors[j];
-    const I natural = L::add(L::quotient(L::sub(L::sub(CH, H), ONE), L::iset(int32_t(d.magic)),
-                                         _mm_cvtsi32_si128(d.shift)),
-                             ONE);
+    const I natural =
+        L::add(L::quotient(L::sub(L::sub(CH, H), ONE), L::iset(int32_t(d.magic)), d.shift), ONE);
     const I left = L::sub(ROWS, ROW);
-    const I count = L::m_select(L::m_of(paint), L::min(natural, left), L::zero());
+    const I count = L::select(L::mask_of(paint), L::min(natural, left), L::zero());
     constexpr int B = L::FILL;
     const I last = L::andnot(L::iset(B - 1), L::max(L::sub(count, ONE), L::zero()));
     for (int b = 0;; b += B) {
@@ -52,12 +50,13 @@ template <class L>
         L::store(at, L::add(ROW, L::min(last, L::iset(b))));
         for (int i = 0; i < W; i++)
             L::fill_block(rgb[i] + at[i], px[i]);
-        if (L::m_none(L::m_greater(count, L::iset(b + B))))
+        if (L::none(L::greater(count, L::iset(b + B))))
             break;
     }
-    const unsigned completed = paint & ~L::m_bits(L::m_less(natural, left));
+    const unsigned completed = paint & ~L::bits(L::less(natural, left));
     ROW = L::add(ROW, count);
-    H = L::m_select(L::m_of(paint & ~completed), L::add(H, L::mullo(natural, L::iset(march_step_sums[j]))), H);
+    H = L::select(L::mask_of(paint & ~completed),
+                  L::add(H, L::mullo(natural, L::iset(march_step_sums_fixed[j]))), H);
     return completed;
 }
 
@@ -65,12 +64,12 @@ template <class L>
 // of BAND levels. A lane whose top row is painted stops painting; the
 // others go on. Every pixel carries its step in the spare byte.
 template <class L, int BAND = 0>
-void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
+void march_lanes_fixed(lane_group<column_state_fixed, L::WIDTH> &g, int j0, int j1)
 {
     typedef typename L::I I;
     constexpr int W = L::WIDTH;
-    const int32_t *heights = march.heights;
-    const uint8_t *colours = march.colours;
+    const int32_t *heights = march_fixed.heights;
+    const uint8_t *colours = march_fixed.colours;
     alignas(4 * W) int32_t x[W], y[W], dx[W], dy[W], h[W], slope[W], row[W];
     uint32_t *rgb_base[W];
     unsigned live = 0;
@@ -88,18 +87,20 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
     }
     I X = L::load(x), Y = L::load(y), H = L::load(h), SL = L::load(slope), ROW = L::load(row);
     const I DX = L::load(dx), DY = L::load(dy);
-    const I ROWS = L::iset(march.rows);
-    const I HORIZON = L::iset(horizon_row), HS = L::iset(march.height_step);
+    const I ROWS = L::iset(march_fixed.rows);
+    const I HORIZON = L::iset(horizon_row), HS = L::iset(march_fixed.height_step);
     const bool words = march_pairs_ready;
     for (int j = j0; j < j1 && live; j++) {
         X = L::add(X, DX);
         H = L::sub(H, SL);
         Y = L::add(Y, DY);
         alignas(4 * W) int32_t cells[W];
-        band_corners<L> corners;
-        I CH, WORD;
+        band_corners_fixed<L> corners;
+        typename L::F w00 = L::fset(0), w10 = w00, w11 = w00, w01 = w00;
+        I row0 = L::zero(), row1 = row0;
+        I CH, WORD = L::zero();
         if constexpr (BAND != 0) {
-            CH = band_heights<L, BAND>(corners, X, Y);
+            CH = band_heights_fixed<L, BAND>(corners, w00, w10, w11, w01, row0, row1, X, Y);
         } else {
             // The top 9 bits of each 9.23 position are the cell. Loads one
             // by one: on the processors measured they beat a gather.
@@ -111,12 +112,12 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
                 CH = L::words_at(heights, cells);
             }
         }
-        const unsigned paint = L::m_bits(L::m_less(H, CH)) & live;
+        const unsigned paint = L::bits(L::less(H, CH)) & live;
         if (!paint)
             continue;
         alignas(4 * W) int32_t px[W];
         if constexpr (BAND != 0)
-            band_colours<L>(corners, j, px);
+            band_colours_fixed<L>(corners, w00, w10, w11, w01, row0, row1, j, px);
         else if (words)
             L::store(px, L::or_(L::and_(WORD, L::iset(0xFFFFFF)), L::iset(j << 24)));
         else
@@ -151,15 +152,21 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
 // Every strip of the frame, each group of W columns through its bands and
 // its plain steps.
 template <class L, bool WITH_DEPTH, bool BANDS>
-void march_strips()
+void march_strips_fixed()
 {
-    march_strips_by<column_state, L::WIDTH>(WITH_DEPTH, [](lane_group<column_state, L::WIDTH> &g) {
+    march_strips_by<column_state_fixed, L::WIDTH>(WITH_DEPTH, [](lane_group<column_state_fixed, L::WIDTH> &g) {
         if constexpr (BANDS) {
-            march_lanes<L, 8>(g, 0, march.near_end);
-            march_lanes<L, 4>(g, march.near_end, march.middle_end);
-            march_lanes<L>(g, march.middle_end, march.end);
+            march_lanes_fixed<L, 8>(g, 0, march_fixed.near_end);
+            march_lanes_fixed<L, 4>(g, march_fixed.near_end, march_fixed.middle_end);
+            march_lanes_fixed<L>(g, march_fixed.middle_end, march_fixed.end);
         } else {
-            march_lanes<L>(g, 0, march.plain_end);
+            march_lanes_fixed<L>(g, 0, march_fixed.plain_end);
         }
     });
 }
+
+}  // namespace HWY_NAMESPACE
+}  // namespace voxel
+HWY_AFTER_NAMESPACE();
+
+#endif

@@ -6,7 +6,7 @@
 
 // step_sum is the same in every column, so the march's and the bands' step
 // counts are found once.
-struct march_frame {
+struct march_frame_fixed {
     int rows;  // view_height
     int32_t height_step;
     map_pos_t eye_x, eye_y;
@@ -18,9 +18,9 @@ struct march_frame {
     const uint8_t *colours;
 };
 
-extern march_frame march;
+extern march_frame_fixed march_fixed;
 // step_sum after step j + 1.
-extern int32_t march_step_sums[256];
+extern int32_t march_step_sums_fixed[256];
 
 // Division by a step_sum s as a multiply and a shift: for every n from 0
 // to 2^31 - 1, n / s == n * magic >> shift, the product in 64 bits. Valid
@@ -31,7 +31,7 @@ struct step_divisor {
     int shift;
 };
 step_divisor divisor_of(uint32_t s);
-// The divisor of march_step_sums[j] (magic 0 where that sum is not positive).
+// The divisor of march_step_sums_fixed[j] (magic 0 where that sum is not positive).
 extern step_divisor march_divisors[256];
 // Each cell's height and colour index as two bytes, h then k, where every
 // height is a whole number from 0 to 255 (h << 16 as a 16.16 word, as the
@@ -41,10 +41,10 @@ extern uint16_t march_cell_pairs[512 * 512];
 extern bool march_pairs_ready;
 // Where the pairs are ready, each cell's colour (its palette entry, packed
 // as a strip pixel) in the low three bytes and its height in the top byte:
-// one load gives a plain step both. Built with the pairs; prepare_march
+// one load gives a plain step both. Built with the pairs; prepare_march_fixed
 // builds the colours again should the palette change.
 extern int32_t march_cell_words[512 * 512];
 
 // The rest of march from the view state, the maps and the palette, once per
 // frame before the lanes run.
-void prepare_march();
+void prepare_march_fixed();

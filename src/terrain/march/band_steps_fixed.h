@@ -1,0 +1,152 @@
+// The fixed-point band steps in lanes, over a lane type: the four corners
+// around each lane's ray, their weights, the blended 16.16 height and the
+// blended colour, each lane exactly as the column march takes them.
+// Included once per target, as lanes.h.
+#if defined(VOXEL_MARCH_BAND_STEPS_FIXED_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef VOXEL_MARCH_BAND_STEPS_FIXED_H_
+#undef VOXEL_MARCH_BAND_STEPS_FIXED_H_
+#else
+#define VOXEL_MARCH_BAND_STEPS_FIXED_H_
+#endif
+
+#include "terrain/fixed/column_march_fixed.h"
+#include "terrain/march/march_frame_fixed.h"
+#include "terrain/march/strip.h"
+#include "terrain/saturate.h"
+#include "terrain/weights.h"
+#include "terrain/march/lanes.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace voxel {
+namespace HWY_NAMESPACE {
+
+// The corners of a band step in each lane. Paired: the corners' heights
+// and colour indices came as two words of march_cell_pairs a lane (row0:
+// c00 and c10, row1: c01 and c11, two vectors beside the weights); else as
+// the cells c00, c10, c11, c01.
+template <class L>
+struct band_corners_fixed {
+    alignas(4 * L::WIDTH) int32_t c00[L::WIDTH], c10[L::WIDTH], c11[L::WIDTH], c01[L::WIDTH];
+    bool paired;
+};
+
+// The four weights of each lane and the paired rows: vectors the march
+// keeps beside its corners.
+#define BAND_VECTORS(L)                                                                        \
+    typename L::F &w00, typename L::F &w10, typename L::F &w11, typename L::F &w01,           \
+        typename L::I &row0, typename L::I &row1
+
+// The blend in the column march's order, c01, c11, c10, c00, truncated as
+// bilinear_height truncates it: in lanes where every blend fits, else lane
+// by lane with its clamp (never so with heights of a height map).
+template <class L>
+HWY_INLINE typename L::I blend_heights(typename L::F w00, typename L::F w10, typename L::F w11,
+                                       typename L::F w01, typename L::F h00, typename L::F h10,
+                                       typename L::F h11, typename L::F h01)
+{
+    typedef typename L::F F;
+    const F h = L::add(L::add(L::add(L::mul(h01, w01), L::mul(h11, w11)), L::mul(h10, w10)),
+                       L::mul(h00, w00));
+    if (L::all(L::mask_and(L::less(L::fset(-FLOAT_BELOW_2_31), h), L::less(h, L::fset(FLOAT_BELOW_2_31)))))
+        return L::truncate(h);
+    alignas(4 * L::WIDTH) float v[L::WIDTH];
+    alignas(4 * L::WIDTH) int32_t out[L::WIDTH];
+    L::store(v, h);
+    for (int i = 0; i < L::WIDTH; i++)
+        out[i] = saturate_float_int32(v[i]);
+    return L::load(out);
+}
+
+// A band step of N levels at positions X, Y: the level is the top bits of
+// the 23-bit fraction, measured from the cell below. Where the cell pairs
+// are ready and no lane's cell is in the map's last column, each lane's two
+// corners of a map row are one word of the pairs (two loads a lane in all).
+template <class L, int N>
+HWY_INLINE typename L::I band_heights_fixed(band_corners_fixed<L> &b, BAND_VECTORS(L), typename L::I X,
+                                      typename L::I Y)
+{
+    typedef typename L::I I;
+    constexpr int COUNTER = N == 8 ? 3 : 2;
+    const I FRACTION = L::iset(int32_t(ONE_CELL - 1));
+    const I STEP = L::iset(int32_t(ONE_CELL));
+    const I ix = L::template srli<23 - COUNTER>(L::and_(X, FRACTION));
+    const I iy = L::template srli<23 - COUNTER>(L::and_(Y, FRACTION));
+    alignas(4 * L::WIDTH) int32_t levels[L::WIDTH];
+    L::store(levels, L::add(L::template slli<COUNTER>(ix), iy));
+    // One record of the four weights a lane, turned into four vectors.
+    L::records_at(N == 8 ? march_weight_quads_8 : march_weight_quads_4, levels, w00, w10, w01, w11);
+    const I x0 = L::template srli<23>(X);
+    const I y0 = L::template slli<9>(L::template srli<23>(Y));
+    const I y1 = L::template slli<9>(L::template srli<23>(L::add(Y, STEP)));
+    b.paired = march_pairs_ready && L::none(L::equal(x0, L::iset(511)));
+    if (b.paired) {
+        // A word is h, k of the cell and h, k of the next; a height h is
+        // the 16.16 word h << 16.
+        row0 = L::pairs_at(march_cell_pairs, L::or_(y0, x0));
+        row1 = L::pairs_at(march_cell_pairs, L::or_(y1, x0));
+        const I BYTE = L::iset(0xFF);
+        auto height = [&](I word) { return L::to_float(L::template slli<16>(L::and_(word, BYTE))); };
+        return blend_heights<L>(w00, w10, w11, w01, height(row0), height(L::template srli<16>(row0)),
+                                height(L::template srli<16>(row1)), height(row1));
+    }
+    const I x1 = L::template srli<23>(L::add(X, STEP));
+    const I c00 = L::or_(y0, x0), c10 = L::or_(y0, x1), c11 = L::or_(y1, x1), c01 = L::or_(y1, x0);
+    L::store(b.c00, c00);
+    L::store(b.c10, c10);
+    L::store(b.c11, c11);
+    L::store(b.c01, c01);
+    const int32_t *heights = march_fixed.heights;
+    return blend_heights<L>(w00, w10, w11, w01, L::to_float(L::words_at(heights, c00)),
+                            L::to_float(L::words_at(heights, c10)),
+                            L::to_float(L::words_at(heights, c11)),
+                            L::to_float(L::words_at(heights, c01)));
+}
+
+// Channel CH of four corners' packed palette entries blended in the column
+// march's order, cut at 255, in its place in a strip pixel.
+template <class L, int CH>
+HWY_INLINE typename L::I blend_channel_fixed(typename L::F w00, typename L::F w10, typename L::F w11,
+                                       typename L::F w01, typename L::I P00, typename L::I P10,
+                                       typename L::I P11, typename L::I P01)
+{
+    typename L::F v = L::mul(L::template byte_as_float<CH>(P01), w01);
+    v = L::add(v, L::mul(L::template byte_as_float<CH>(P11), w11));
+    v = L::add(v, L::mul(L::template byte_as_float<CH>(P10), w10));
+    v = L::add(v, L::mul(L::template byte_as_float<CH>(P00), w00));
+    return L::template slli<8 * CH>(L::truncate(L::min(v, L::fset(255.0f))));
+}
+
+// The blended colours of a band step, step j in each pixel's spare byte.
+template <class L>
+HWY_INLINE void band_colours_fixed(const band_corners_fixed<L> &b, BAND_VECTORS(L), int j, int32_t *px)
+{
+    typedef typename L::I I;
+    const int32_t *palette = reinterpret_cast<const int32_t *>(march_palette);
+    I K00, K10, K11, K01;
+    if (b.paired) {
+        const I BYTE = L::iset(0xFF);
+        K00 = L::and_(L::template srli<8>(row0), BYTE);
+        K10 = L::template srli<24>(row0);
+        K01 = L::and_(L::template srli<8>(row1), BYTE);
+        K11 = L::template srli<24>(row1);
+    } else {
+        const uint8_t *colours = march_fixed.colours;
+        K00 = L::bytes_at(colours, b.c00);
+        K10 = L::bytes_at(colours, b.c10);
+        K11 = L::bytes_at(colours, b.c11);
+        K01 = L::bytes_at(colours, b.c01);
+    }
+    const I P00 = L::words_at(palette, K00), P10 = L::words_at(palette, K10),
+            P11 = L::words_at(palette, K11), P01 = L::words_at(palette, K01);
+    I packed = L::iset(int32_t(with_step_code(0, j)));
+    packed = L::or_(packed, blend_channel_fixed<L, 0>(w00, w10, w11, w01, P00, P10, P11, P01));
+    packed = L::or_(packed, blend_channel_fixed<L, 1>(w00, w10, w11, w01, P00, P10, P11, P01));
+    packed = L::or_(packed, blend_channel_fixed<L, 2>(w00, w10, w11, w01, P00, P10, P11, P01));
+    L::store(px, packed);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace voxel
+HWY_AFTER_NAMESPACE();
+
+#endif
