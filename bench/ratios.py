@@ -28,6 +28,12 @@ of the strips into the frame, and the pre-fill those moves take over.
 --plot writes time per frame against view size of the still views (one
 renderer mode and density, on the demo map) for float and fixed, fast and
 oracle, one line per target; the image format follows the file's extension.
+
+--readme FILE rewrites the speed table of FILE (the lines between the marks
+SPEED_BEGIN and SPEED_END) from the flights at 1920 x 1080 of the first
+label: per program and mode, time per frame and fast / oracle on the demo
+map and on the large map, with the machine, target and commit the reports'
+context names (run-bench passes them as --benchmark_context).
 """
 import argparse
 import json
@@ -284,6 +290,62 @@ def plot(per_label, path, mode, detail):
     print(f"\nwrote {path}")
 
 
+SPEED_BEGIN = "<!-- speed table: bench/ratios.py --readme writes it -->"
+SPEED_END = "<!-- end of the speed table -->"
+SPEED_SIZE = "1920x1080"
+
+
+def speed_table(reports, cases, order):
+    """Markdown: one row per program and mode of the 1920 x 1080 flights,
+    the demo map's and the large map's time per frame and fast / oracle."""
+    pairs = [p for p in flight_pairs(cases, order) if p[2] == SPEED_SIZE]
+    scenes = []
+    for _, scene, _, _, _, _, _ in pairs:
+        if scene not in scenes:
+            scenes.append(scene)
+    scenes.sort(key=lambda s: s != "demo")
+    by_key = {(build, case, scene): (a, b) for build, scene, _, case, a, b, _ in pairs}
+    context = reports[0][1].get("context", {}) if reports else {}
+    machine = context.get("machine") or context.get("host_name", "?")
+    cpus = context.get("num_cpus")
+    lines = [SPEED_BEGIN,
+             f"Flights at 1920 × 1080 on {machine}{f' ({cpus} cores, one used)' if cpus else ''}, "
+             f"target {context.get('target', reports[0][0] if reports else '?')}, "
+             f"commit {context.get('commit', '?')}: milliseconds per frame, fast renderer and oracle "
+             "(the plain reading), and fast / oracle.",
+             ""]
+    header = "| program, mode |"
+    rule = "|---|"
+    for scene in scenes:
+        header += f" {scene}: fast | oracle | fast / oracle |"
+        rule += "---|---|---|"
+    lines += [header, rule]
+    rows = []
+    for build, _, _, case, _, _, _ in pairs:
+        if (build, case) not in rows:
+            rows.append((build, case))
+    for build, case in rows:
+        line = f"| {build} {case.replace('/', ' ')} |"
+        for scene in scenes:
+            got = by_key.get((build, case, scene))
+            line += f" {got[1]:.3f} | {got[0]:.3f} | {got[1] / got[0]:.3f} |" if got else " - | - | - |"
+        lines.append(line)
+    lines.append(SPEED_END)
+    return "\n".join(lines) + "\n"
+
+
+def write_speed_table(path, table):
+    """Replaces the marked table in the file; the marks must be there."""
+    with open(path) as f:
+        text = f.read()
+    begin, end = text.find(SPEED_BEGIN), text.find(SPEED_END)
+    if begin < 0 or end < begin:
+        sys.exit(f"ratios.py: {path} has no speed table marks")
+    with open(path, "w") as f:
+        f.write(text[:begin] + table + text[end + len(SPEED_END) + 1:])
+    print(f"\nwrote the speed table of {path}")
+
+
 def parse_arguments(argv):
     """Options, and the reports each with the label named before it."""
     parser = argparse.ArgumentParser(prog="ratios.py", description=__doc__.split("\n\n")[0])
@@ -291,6 +353,7 @@ def parse_arguments(argv):
     parser.add_argument("--mode", default="depth", choices=["plain", "depth", "bilinear", "bilinear_depth"],
                         help="renderer mode of the plot (default depth, the viewer's start)")
     parser.add_argument("--detail", type=int, default=1, help="float density of the plot (default 1)")
+    parser.add_argument("--readme", metavar="FILE", help="rewrite FILE's speed table from the flights")
     reports, label, rest = [], None, []
     i = 0
     while i < len(argv):
@@ -304,7 +367,7 @@ def parse_arguments(argv):
             label = argv[i][len("--label="):]
         elif argv[i].startswith("-"):
             rest.append(argv[i])
-            if argv[i] in ("--plot", "--mode", "--detail") and i + 1 < len(argv):
+            if argv[i] in ("--plot", "--mode", "--detail", "--readme") and i + 1 < len(argv):
                 rest.append(argv[i + 1])
                 i += 1
         else:
@@ -339,6 +402,10 @@ def main():
         print_in_turn(mine)
     if options.plot:
         plot(per_label, options.plot, options.mode, options.detail)
+    if options.readme:
+        first = labels[0]
+        cases, order, _ = per_label[first]
+        write_speed_table(options.readme, speed_table([r for r in reports if r[0] == first], cases, order))
 
 
 if __name__ == "__main__":

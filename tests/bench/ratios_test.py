@@ -118,6 +118,38 @@ class RatiosTest(unittest.TestCase):
         self.assertNotEqual(done.returncode, 0)
         self.assertIn("no still views of mode plain", done.stderr)
 
+    def test_readme_speed_table_replaces_only_the_marked_lines(self):
+        path = self.report("float.json", [
+            flight("float", "demo", "d1/plain", "oracle", 10.0),
+            flight("float", "demo", "d1/plain", "fast", 2.0),
+            flight("float", "land4096", "d1/plain", "oracle", 8.0),
+            flight("float", "land4096", "d1/plain", "fast", 2.4),
+            flight("fixed", "demo", "depth", "oracle", 5.0),
+            flight("fixed", "demo", "depth", "fast", 1.0),
+        ], target="AVX3")
+        readme = os.path.join(self.dir.name, "README.md")
+        begin = "<!-- speed table: bench/ratios.py --readme writes it -->"
+        end = "<!-- end of the speed table -->"
+        with open(readme, "w") as f:
+            f.write(f"# top\n{begin}\nold table\n{end}\nafter\n")
+        self.ratios("--readme", readme, path)
+        with open(readme) as f:
+            text = f.read()
+        self.assertTrue(text.startswith(f"# top\n{begin}\n"), text)
+        self.assertTrue(text.endswith(f"{end}\nafter\n"), text)
+        self.assertNotIn("old table", text)
+        self.assertIn("target AVX3", text)
+        rows = {line.split("|")[1].strip(): [c.strip() for c in line.split("|")[2:-1]]
+                for line in text.splitlines() if line.startswith("| f")}
+        # demo: fast, oracle, ratio; then the large map's
+        self.assertEqual(rows["float d1 plain"], ["2.000", "10.000", "0.200", "2.400", "8.000", "0.300"])
+        self.assertEqual(rows["fixed depth"], ["1.000", "5.000", "0.200", "-", "-", "-"])
+        with open(readme, "w") as f:
+            f.write("no marks\n")
+        done = subprocess.run([sys.executable, RATIOS, "--readme", readme, path], capture_output=True, text=True)
+        self.assertNotEqual(done.returncode, 0)
+        self.assertIn("no speed table marks", done.stderr)
+
     def test_usage_errors(self):
         for args in ([], ["--label"], ["--mode", "sideways", "x.json"]):
             done = subprocess.run([sys.executable, RATIOS, *args], capture_output=True, text=True)
