@@ -10,27 +10,16 @@
 #include "state/state.h"
 #include "terrain/frame.h"
 #include "support/hwy_targets.h"
+#include "support/identity_walk.h"
 #include "terrain/march/dispatch.h"
 #include "terrain/terrain.h"
 
 namespace {
 
-struct size2 {
-    int w, h;
-};
-
-const size2 VIEW_SIZES[] = {{120, 75}, {121, 77}, {64, 40}, {33, 61}, {1, 1},
-                            {2, 3},    {1300, 4}, {16, 481}, {200, 48}};
-const float SCALES[] = {0.152243f, 0.05f, 0.6f, 0.012f};
+using namespace identity_walk;
 
 constexpr int SEGMENTS = 24;
 constexpr int FRAMES_PER_SEGMENT = 40;
-
-template <typename T, size_t N>
-const T &pick(std::mt19937 &rng, const T (&table)[N])
-{
-    return table[rng() % N];
-}
 
 // Rolling hills with noise that repeat every 512 cells, some above the eye;
 // in one map of four the heights have fractions, which maps as read never
@@ -58,20 +47,9 @@ void make_maps(std::mt19937 &rng)
     build_cell_pairs();
 }
 
-// The horizon moved by hand, without the camera's own climb.
-void settle_horizon()
-{
-    const int target = horizon_target;
-    horizon_target = horizon_row;
-    update_horizon();
-    horizon_target = target;
-}
-
-int far_horizon(std::mt19937 &rng)
-{
-    const int far[] = {-3000, -250, 700, 4000, 90000, -2000000, 1500000000, INT32_MIN + 100};
-    return pick(rng, far) + int(rng() % 11) - 5;
-}
+// Far off the window on either side, as repeated Up and Down presses leave
+// it; the fixed program's rows reach almost to the end of int.
+const int FAR_HORIZONS[] = {-3000, -250, 700, 4000, 90000, -2000000, 1500000000, INT32_MIN + 100};
 
 std::string camera_text()
 {
@@ -85,29 +63,15 @@ void walk(std::mt19937 &rng)
 {
     const unsigned action = rng() % 100;
     if (action < 45) {
-        eye_x = advance_position(eye_x, speed, dir_x);
-        eye_y = advance_position(eye_y, speed, dir_y);
-        if (horizon_row != horizon_target) {
-            horizon_row += horizon_row < horizon_target ? 1 : -1;
-            update_horizon();
-        }
+        fly();
     } else if (action < 60) {
-        heading = int(unsigned(heading + (rng() % 2 ? 32 : 4064) + rng() % 3 * 512) & 4095u);
-        update_heading();
+        turn(rng);
     } else if (action < 72) {
-        horizon_row = rng() % 3 ? horizon_row + (rng() % 2 ? 5 : -5) : far_horizon(rng);
-        settle_horizon();
+        move_horizon(rng, FAR_HORIZONS);
     } else if (action < 75) {
-        // Row 0's ray level at the eye: it meets cells of that height
-        // exactly, which must not paint.
-        horizon_row = 0;
-        eye_height = int(40 + rng() % 160);
-        settle_horizon();
+        eye_at_cell_height(rng);
     } else if (action < 76) {
-        // A sky row set by hand, anywhere in the window: columns whose
-        // terrain ends below it keep the rows between as they were.
-        sky_base_row = int(rng() % unsigned(view_height + 1));
-        set_prefill_sizes();
+        sky_row_by_hand(rng);
     } else if (action < 77) {
         // A clear depth set by hand: one that no step's depth equals, or
         // one that changes from row to row. Sky pixels kept in the strip
@@ -147,11 +111,7 @@ void walk(std::mt19937 &rng)
         eye_height = rng() % 2 ? pick(rng, heights) : int(rng() % 400) - 10;
         settle_horizon();
     } else {
-        const size2 size = pick(rng, VIEW_SIZES);
-        view_width = size.w;
-        view_height = size.h;
-        view_resize();
-        update_heading();
+        resize(rng);
     }
 }
 

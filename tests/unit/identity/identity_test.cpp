@@ -13,6 +13,7 @@
 #include <vector>
 #include "oracle/frame_check.h"
 #include "support/hwy_targets.h"
+#include "support/identity_walk.h"
 #include "config/config.h"
 #include "state/state.h"
 #include "terrain/frame.h"
@@ -22,26 +23,12 @@
 
 namespace {
 
-struct size2 {
-    int w, h;
-};
+using namespace identity_walk;
 
 // Powers of two, other sizes, and the degenerate one-cell and one-row maps.
 const size2 MAP_SIZES[] = {{512, 512}, {500, 300}, {256, 64}, {37, 23}, {1, 1}, {3, 128}, {640, 1}};
-// Odd and even windows, one-pixel ones, and a wide one whose bands are empty.
-const size2 VIEW_SIZES[] = {{120, 75}, {121, 77}, {64, 40}, {33, 61}, {1, 1},
-                            {2, 3},    {1300, 4}, {16, 481}, {200, 48}};
-// The demo scale and others that move the bands' limits about.
-const float SCALES[] = {0.152243f, 0.05f, 0.6f, 0.012f};
-
 constexpr int SEGMENTS = 28;
 constexpr int FRAMES_PER_SEGMENT = 36;
-
-template <typename T, size_t N>
-const T &pick(std::mt19937 &rng, const T (&table)[N])
-{
-    return table[rng() % N];
-}
 
 float uniform(std::mt19937 &rng, float low, float high)
 {
@@ -76,22 +63,8 @@ void make_maps(std::mt19937 &rng, size2 size)
     }
 }
 
-// The horizon moved by hand: the camera's own climb is left out, so the eye
-// stays where the walk put it, and the frustum and sky row follow.
-void settle_horizon()
-{
-    const int target = horizon_target;
-    horizon_target = horizon_row;
-    update_horizon();
-    horizon_target = target;
-}
-
 // Far off the window on either side, as repeated Up and Down presses leave it.
-int far_horizon(std::mt19937 &rng)
-{
-    const int far[] = {-3000, -250, 700, 4000, 90000, -2000000, 1500000000};
-    return pick(rng, far) + int(rng() % 11) - 5;
-}
+const int FAR_HORIZONS[] = {-3000, -250, 700, 4000, 90000, -2000000, 1500000000};
 
 // Eye positions beyond any int (the range branch of map_index), very far,
 // negative, and not finite.
@@ -120,29 +93,15 @@ void walk(std::mt19937 &rng)
 {
     const unsigned action = rng() % 100;
     if (action < 40) {
-        eye_x = advance_position(eye_x, speed, dir_x);
-        eye_y = advance_position(eye_y, speed, dir_y);
-        if (horizon_row != horizon_target) {
-            horizon_row += horizon_row < horizon_target ? 1 : -1;
-            update_horizon();
-        }
+        fly();
     } else if (action < 55) {
-        heading = int(unsigned(heading + (rng() % 2 ? 32 : 4064) + rng() % 3 * 512) & 4095u);
-        update_heading();
+        turn(rng);
     } else if (action < 65) {
-        horizon_row = rng() % 3 ? horizon_row + (rng() % 2 ? 5 : -5) : far_horizon(rng);
-        settle_horizon();
+        move_horizon(rng, FAR_HORIZONS);
     } else if (action < 69) {
-        // Row 0's ray level at a whole eye height: it meets cells of that
-        // height exactly, which must not paint.
-        horizon_row = 0;
-        eye_height = float(40 + rng() % 160);
-        settle_horizon();
+        eye_at_cell_height(rng);
     } else if (action < 71) {
-        // A sky row set by hand, anywhere in the window: columns whose
-        // terrain ends below it keep the rows between as they were.
-        sky_base_row = int(rng() % unsigned(view_height + 1));
-        set_prefill_sizes();
+        sky_row_by_hand(rng);
     } else if (action < 74) {
         set_detail(int(1 + rng() % 9));
     } else if (action < 79) {
@@ -156,11 +115,7 @@ void walk(std::mt19937 &rng)
         eye_height = rng() % 2 ? pick(rng, heights) : uniform(rng, -10, 400);
         settle_horizon();
     } else {
-        const size2 size = pick(rng, VIEW_SIZES);
-        view_width = size.w;
-        view_height = size.h;
-        view_resize();
-        update_heading();
+        resize(rng);
     }
 }
 
