@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <random>
 #include "state/state.h"
+#include "support/hwy_targets.h"
 #include "terrain/frame.h"
+#include "terrain/march/dispatch.h"
 #include "terrain/terrain.h"
 
 namespace identity_walk {
@@ -90,5 +92,23 @@ inline void resize(std::mt19937 &rng)
     view_resize();
     update_heading();
 }
+
+// A walk at each Highway target the build has and the machine runs, and at
+// the column renderers, the one-lane path.
+class at_each_target : public testing::TestWithParam<int64_t> {
+protected:
+    void SetUp() override { select_march(GetParam() == ONE_LANE); }
+    void TearDown() override { select_march(false); }
+    at_target target_{GetParam()};
+
+    // The walk's seed goes by the march's width (sixteen lanes at AVX3,
+    // eight at AVX2, four at SSE4 and NEON, one by columns), so that each
+    // width meets walks of its own.
+    unsigned seed_offset() const
+    {
+        const int lanes = GetParam() == ONE_LANE ? 1 : target_march_lanes();
+        return unsigned(lanes == 16 ? 4 : lanes == 8 ? 1 : lanes == 4 ? 2 : 3);
+    }
+};
 
 }  // namespace identity_walk

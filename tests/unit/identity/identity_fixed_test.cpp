@@ -137,20 +137,11 @@ void walk_from(unsigned seed)
     walk_against_the_oracle(seed, SEGMENTS, FRAMES_PER_SEGMENT, start_segment, walk, camera_text);
 }
 
-// Every Highway target the build has and the machine runs, each on a walk
-// of its own, and the column renderers, the one-lane path. The walks'
-// seeds go by the march's width.
-class FixedTargetIdentity : public testing::TestWithParam<int64_t> {
-protected:
-    void SetUp() override { select_march(GetParam() == ONE_LANE); }
-    void TearDown() override { select_march(false); }
-    at_target target_{GetParam()};
-};
+class FixedTargetIdentity : public at_each_target {};
 
 TEST_P(FixedTargetIdentity, RandomWalkMatchesTheOracle)
 {
-    const int lanes = GetParam() == ONE_LANE ? 1 : target_march_lanes();
-    walk_from(20240607u + unsigned(lanes == 16 ? 4 : lanes == 8 ? 1 : lanes == 4 ? 2 : 3));
+    walk_from(20240607u + seed_offset());
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FixedTargetIdentity,

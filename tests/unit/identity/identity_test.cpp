@@ -143,26 +143,11 @@ void walk_from(unsigned seed)
     walk_against_the_oracle(seed, SEGMENTS, FRAMES_PER_SEGMENT, start_segment, walk, camera_text);
 }
 
-// Every Highway target the build has and the machine runs, each on a walk
-// of its own, and the column renderers, the one-lane path. The walks'
-// seeds go by the march's width (sixteen lanes at AVX3, eight at AVX2, four
-// at SSE4 and NEON).
-class TargetIdentity : public testing::TestWithParam<int64_t> {
-protected:
-    void SetUp() override { select_march(GetParam() == ONE_LANE); }
-    void TearDown() override { select_march(false); }
-    at_target target_{GetParam()};
-};
-
-unsigned seed_of(int64_t target)
-{
-    const int lanes = target == ONE_LANE ? 1 : target_march_lanes();
-    return unsigned(lanes == 16 ? 4 : lanes == 8 ? 1 : lanes == 4 ? 2 : 3);
-}
+class TargetIdentity : public at_each_target {};
 
 TEST_P(TargetIdentity, RandomWalkMatchesTheOracle)
 {
-    walk_from(20240606u + seed_of(GetParam()));
+    walk_from(20240606u + seed_offset());
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, TargetIdentity, testing::ValuesIn(machine_targets_and_one_lane()),
