@@ -44,20 +44,56 @@ HWY_INLINE unsigned count_run(typename L::I &H, typename L::I CH, int j,
     const I left = L::sub(ROWS, ROW);
     const I count = L::select(L::mask_of(paint), L::min(natural, left), L::zero());
     constexpr int B = L::FILL;
-    const I last = L::andnot(L::iset(B - 1), L::max(L::sub(count, ONE), L::zero()));
-    for (int b = 0;; b += B) {
+    if (B > 8 && L::none(L::greater(count, L::iset(8)))) {
+        // Every run within eight rows (most steps' runs are): one store of
+        // eight pixels a lane, half a block. Sixteen pixels cross a cache
+        // line from all starts but one in sixteen, eight from half of them;
+        // the fixed 2D and depth flights took 3-5 % less (1920 x 1080,
+        // sixteen lanes).
         alignas(4 * W) int32_t at[W];
-        L::store(at, L::add(ROW, L::min(last, L::iset(b))));
+        L::store(at, ROW);
         for (int i = 0; i < W; i++)
-            L::fill_block(rgb[i] + at[i], px[i]);
-        if (L::none(L::greater(count, L::iset(b + B))))
-            break;
+            L::fill8(rgb[i] + at[i], px[i]);
+    } else {
+        const I last = L::andnot(L::iset(B - 1), L::max(L::sub(count, ONE), L::zero()));
+        for (int b = 0;; b += B) {
+            alignas(4 * W) int32_t at[W];
+            L::store(at, L::add(ROW, L::min(last, L::iset(b))));
+            for (int i = 0; i < W; i++)
+                L::fill_block(rgb[i] + at[i], px[i]);
+            if (L::none(L::greater(count, L::iset(b + B))))
+                break;
+        }
     }
     const unsigned completed = paint & ~L::bits(L::less(natural, left));
     ROW = L::add(ROW, count);
     H = L::select(L::mask_of(paint & ~completed),
                   L::add(H, L::mullo(natural, L::iset(march_step_sums_fixed[j]))), H);
     return completed;
+}
+
+// The cell word of each lane's cell, the cells also stored in cells. A
+// ray's cell moves monotonically with its column across a group, and
+// adjacent columns all but always read cells within a few of each other:
+// where the lanes' cells lie within W words from the lesser of the first
+// and last lane's, one load of W words and a permute give them all; else
+// they are read one by one.
+template <class L>
+HWY_INLINE typename L::I cell_words_at(const int32_t *words, typename L::I CELLS, const int32_t *cells)
+{
+    constexpr int W = L::WIDTH;
+    if constexpr (W >= 8) {
+        typedef typename L::DU DU;
+        typedef typename L::DI DI;
+        const DU du;
+        int base = cells[0] < cells[W - 1] ? cells[0] : cells[W - 1];
+        base = base < 512 * 512 - W ? base : 512 * 512 - W;
+        const auto offset = hn::BitCast(du, L::sub(CELLS, L::iset(base)));
+        if (hn::AllTrue(du, hn::Lt(offset, hn::Set(du, uint32_t(W)))))
+            return hn::TableLookupLanes(hn::LoadU(DI(), words + base),
+                                        hn::IndicesFromVec(DI(), hn::BitCast(DI(), offset)));
+    }
+    return L::words_at(words, cells);
 }
 
 // Steps j0 to j1 - 1 of a group: plain sampling for BAND 0, else the band
@@ -104,9 +140,10 @@ void march_lanes_fixed(lane_group<column_state_fixed, L::WIDTH> &g, int j0, int 
         } else {
             // The top 9 bits of each 9.23 position are the cell. Loads one
             // by one: on the processors measured they beat a gather.
-            L::store(cells, L::or_(L::template slli<9>(L::template srli<23>(Y)), L::template srli<23>(X)));
+            const I CELLS = L::or_(L::template slli<9>(L::template srli<23>(Y)), L::template srli<23>(X));
+            L::store(cells, CELLS);
             if (words) {
-                WORD = L::words_at(march_cell_words, cells);
+                WORD = cell_words_at<L>(march_cell_words, CELLS, cells);
                 CH = L::template srli<8>(L::andnot(L::iset(0xFFFFFF), WORD));
             } else {
                 CH = L::words_at(heights, cells);
