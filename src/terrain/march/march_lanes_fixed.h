@@ -72,30 +72,6 @@ HWY_INLINE unsigned count_run(typename L::I &H, typename L::I CH, int j,
     return completed;
 }
 
-// The cell word of each lane's cell, the cells also stored in cells. A
-// ray's cell moves monotonically with its column across a group, and
-// adjacent columns all but always read cells within a few of each other:
-// where the lanes' cells lie within W words from the lesser of the first
-// and last lane's, one load of W words and a permute give them all; else
-// they are read one by one.
-template <class L>
-HWY_INLINE typename L::I cell_words_at(const int32_t *words, typename L::I CELLS, const int32_t *cells)
-{
-    constexpr int W = L::WIDTH;
-    if constexpr (W >= 8) {
-        typedef typename L::DU DU;
-        typedef typename L::DI DI;
-        const DU du;
-        int base = cells[0] < cells[W - 1] ? cells[0] : cells[W - 1];
-        base = base < 512 * 512 - W ? base : 512 * 512 - W;
-        const auto offset = hn::BitCast(du, L::sub(CELLS, L::iset(base)));
-        if (hn::AllTrue(du, hn::Lt(offset, hn::Set(du, uint32_t(W)))))
-            return hn::TableLookupLanes(hn::LoadU(DI(), words + base),
-                                        hn::IndicesFromVec(DI(), hn::BitCast(DI(), offset)));
-    }
-    return L::words_at(words, cells);
-}
-
 // Steps j0 to j1 - 1 of a group: plain sampling for BAND 0, else the band
 // of BAND levels. A lane whose top row is painted stops painting; the
 // others go on. Every pixel carries its step in the spare byte.
@@ -140,10 +116,12 @@ void march_lanes_fixed(lane_group<column_state_fixed, L::WIDTH> &g, int j0, int 
         } else {
             // The top 9 bits of each 9.23 position are the cell. Loads one
             // by one: on the processors measured they beat a gather.
-            const I CELLS = L::or_(L::template slli<9>(L::template srli<23>(Y)), L::template srli<23>(X));
-            L::store(cells, CELLS);
+            L::store(cells, L::or_(L::template slli<9>(L::template srli<23>(Y)), L::template srli<23>(X)));
             if (words) {
-                WORD = cell_words_at<L>(march_cell_words, CELLS, cells);
+                // A window of the words, as the band steps read them, made
+                // the flight 4 % faster but still views of other headings,
+                // whose lanes' cells lie on several map rows, 10 % slower.
+                WORD = L::words_at(march_cell_words, cells);
                 CH = L::template srli<8>(L::andnot(L::iset(0xFFFFFF), WORD));
             } else {
                 CH = L::words_at(heights, cells);
