@@ -24,11 +24,42 @@ namespace HWY_NAMESPACE {
 // and colour indices came as two words of march_cell_pairs a lane (row0:
 // c00 and c10, row1: c01 and c11, two vectors beside the weights); else as
 // the cells c00, c10, c11, c01.
+// Near: paired, and each map row's corners read from one window of
+// march_cell_words (c00 and c01 hold the lanes' first corners of the rows).
 template <class L>
 struct band_corners_fixed {
     alignas(4 * L::WIDTH) int32_t c00[L::WIDTH], c10[L::WIDTH], c11[L::WIDTH], c01[L::WIDTH];
-    bool paired;
+    bool paired, near;
 };
+
+// The cell words of each lane's cell c[i] and of the cell after it, where
+// all of them lie within the W words from the lesser of the first and last
+// lane's cell (a ray's cell moves monotonically with its column, and
+// adjacent columns' cells all but always lie that close): one load and two
+// permutes. False, and nothing set, where they do not. Every c[i] + 1 is a
+// cell of the map.
+template <class L>
+HWY_INLINE bool word_pairs_near(const int32_t *c, typename L::I &lo, typename L::I &hi)
+{
+    constexpr int W = L::WIDTH;
+    if constexpr (W < 8) {
+        return false;
+    } else {
+        typedef typename L::DU DU;
+        typedef typename L::DI DI;
+        const DU du;
+        int base = c[0] < c[W - 1] ? c[0] : c[W - 1];
+        base = base < 512 * 512 - W ? base : 512 * 512 - W;
+        const auto offset = hn::BitCast(du, L::sub(L::load(c), L::iset(base)));
+        if (!hn::AllTrue(du, hn::Lt(offset, hn::Set(du, uint32_t(W - 1)))))
+            return false;
+        const auto words = hn::LoadU(DI(), march_cell_words + base);
+        const auto at = hn::BitCast(DI(), offset);
+        lo = hn::TableLookupLanes(words, hn::IndicesFromVec(DI(), at));
+        hi = hn::TableLookupLanes(words, hn::IndicesFromVec(DI(), L::add(at, L::iset(1))));
+        return true;
+    }
+}
 
 // The four weights of each lane and the paired rows: vectors the march
 // keeps beside its corners.
@@ -79,7 +110,18 @@ HWY_INLINE typename L::I band_heights_fixed(band_corners_fixed<L> &b, BAND_VECTO
     const I y0 = L::template slli<9>(L::template srli<23>(Y));
     const I y1 = L::template slli<9>(L::template srli<23>(L::add(Y, STEP)));
     b.paired = march_pairs_ready && L::none(L::equal(x0, L::iset(511)));
+    b.near = false;
     if (b.paired) {
+        // A cell word's top byte is the height h of its pair.
+        L::store(b.c00, L::or_(y0, x0));
+        L::store(b.c01, L::or_(y1, x0));
+        I q00, q10, q01, q11;
+        if (word_pairs_near<L>(b.c00, q00, q10) && word_pairs_near<L>(b.c01, q01, q11)) {
+            b.near = true;
+            auto height = [&](I word) { return L::to_float(L::template slli<16>(L::template srli<24>(word))); };
+            return blend_heights<L>(w00, w10, w11, w01, height(q00), height(q10), height(q11),
+                                    height(q01));
+        }
         // A word is h, k of the cell and h, k of the next; a height h is
         // the 16.16 word h << 16.
         row0 = L::pairs_at(march_cell_pairs, L::or_(y0, x0));
@@ -123,6 +165,21 @@ HWY_INLINE void band_colours_fixed(const band_corners_fixed<L> &b, BAND_VECTORS(
     typedef typename L::I I;
     const int32_t *palette = reinterpret_cast<const int32_t *>(march_palette);
     I K00, K10, K11, K01;
+    if (b.near) {
+        // The cell words' low three bytes are the packed palette entries.
+        I W00, W10, W01, W11;
+        word_pairs_near<L>(b.c00, W00, W10);
+        word_pairs_near<L>(b.c01, W01, W11);
+        const I RGB = L::iset(0xFFFFFF);
+        const I P00 = L::and_(W00, RGB), P10 = L::and_(W10, RGB), P11 = L::and_(W11, RGB),
+                P01 = L::and_(W01, RGB);
+        I packed = L::iset(int32_t(with_step_code(0, j)));
+        packed = L::or_(packed, blend_channel_fixed<L, 0>(w00, w10, w11, w01, P00, P10, P11, P01));
+        packed = L::or_(packed, blend_channel_fixed<L, 1>(w00, w10, w11, w01, P00, P10, P11, P01));
+        packed = L::or_(packed, blend_channel_fixed<L, 2>(w00, w10, w11, w01, P00, P10, P11, P01));
+        L::store(px, packed);
+        return;
+    }
     if (b.paired) {
         const I BYTE = L::iset(0xFF);
         K00 = L::and_(L::template srli<8>(row0), BYTE);

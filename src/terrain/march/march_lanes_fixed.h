@@ -44,14 +44,26 @@ HWY_INLINE unsigned count_run(typename L::I &H, typename L::I CH, int j,
     const I left = L::sub(ROWS, ROW);
     const I count = L::select(L::mask_of(paint), L::min(natural, left), L::zero());
     constexpr int B = L::FILL;
-    const I last = L::andnot(L::iset(B - 1), L::max(L::sub(count, ONE), L::zero()));
-    for (int b = 0;; b += B) {
+    if (B > 8 && L::none(L::greater(count, L::iset(8)))) {
+        // Every run within eight rows (most steps' runs are): one store of
+        // eight pixels a lane, half a block. Sixteen pixels cross a cache
+        // line from all starts but one in sixteen, eight from half of them;
+        // the fixed 2D and depth flights took 3-5 % less (1920 x 1080,
+        // sixteen lanes).
         alignas(4 * W) int32_t at[W];
-        L::store(at, L::add(ROW, L::min(last, L::iset(b))));
+        L::store(at, ROW);
         for (int i = 0; i < W; i++)
-            L::fill_block(rgb[i] + at[i], px[i]);
-        if (L::none(L::greater(count, L::iset(b + B))))
-            break;
+            L::fill8(rgb[i] + at[i], px[i]);
+    } else {
+        const I last = L::andnot(L::iset(B - 1), L::max(L::sub(count, ONE), L::zero()));
+        for (int b = 0;; b += B) {
+            alignas(4 * W) int32_t at[W];
+            L::store(at, L::add(ROW, L::min(last, L::iset(b))));
+            for (int i = 0; i < W; i++)
+                L::fill_block(rgb[i] + at[i], px[i]);
+            if (L::none(L::greater(count, L::iset(b + B))))
+                break;
+        }
     }
     const unsigned completed = paint & ~L::bits(L::less(natural, left));
     ROW = L::add(ROW, count);
@@ -106,6 +118,9 @@ void march_lanes_fixed(lane_group<column_state_fixed, L::WIDTH> &g, int j0, int 
             // by one: on the processors measured they beat a gather.
             L::store(cells, L::or_(L::template slli<9>(L::template srli<23>(Y)), L::template srli<23>(X)));
             if (words) {
+                // A window of the words, as the band steps read them, made
+                // the flight 4 % faster but still views of other headings,
+                // whose lanes' cells lie on several map rows, 10 % slower.
                 WORD = L::words_at(march_cell_words, cells);
                 CH = L::template srli<8>(L::andnot(L::iset(0xFFFFFF), WORD));
             } else {
