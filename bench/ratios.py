@@ -52,7 +52,12 @@ def read_reports(arguments):
     reports = []
     for label, path in arguments:
         with open(path) as f:
-            report = json.load(f)
+            text = f.read()
+        # A program whose filter matched no case writes an empty report.
+        if not text.strip():
+            print(f"ratios.py: {path}: no cases, left out", file=sys.stderr)
+            continue
+        report = json.loads(text)
         if label is None:
             label = report.get("context", {}).get("target") or UNLABELLED
         reports.append((label, report))

@@ -150,6 +150,14 @@ class RatiosTest(unittest.TestCase):
         self.assertNotEqual(done.returncode, 0)
         self.assertIn("no speed table marks", done.stderr)
 
+    def test_an_empty_report_is_left_out(self):
+        path = self.report("float.json", [still("float", "320x200", "depth", "oracle", 9.0),
+                                          still("float", "320x200", "depth", "fast", 1.8)])
+        empty = os.path.join(self.dir.name, "gl.json")
+        open(empty, "w").close()
+        out = self.ratios(path, empty)
+        self.assertEqual(self.row(out, "float/demo/320x200/d1/depth")[5], "0.200")
+
     def test_usage_errors(self):
         for args in ([], ["--label"], ["--mode", "sideways", "x.json"]):
             done = subprocess.run([sys.executable, RATIOS, *args], capture_output=True, text=True)
