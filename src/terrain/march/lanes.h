@@ -224,9 +224,15 @@ struct lanes {
             return w;
         });
     }
+    // Put together as int lanes: an int insert reads its lane from memory
+    // itself, where GCC loads the float first and then inserts it.
     static HWY_INLINE F floats_at(const float *t, const int32_t *i)
     {
-        return lanes_of<WIDTH>(DF(), [&](size_t k) { return t[i[k]]; });
+        return hn::BitCast(DF(), lanes_of<WIDTH>(DI(), [&](size_t k) {
+                               int32_t w;
+                               std::memcpy(&w, t + i[k], 4);
+                               return w;
+                           }));
     }
     // The same at the indices of a vector. At sixteen lanes: one load of
     // sixteen and a permute where every index lies within 7 below and 8
