@@ -69,7 +69,7 @@ template <class L, int N>
 HWY_INLINE typename L::I fraction_levels(typename L::F p, typename L::I pi)
 {
     const typename L::I k = L::truncate(L::mul(L::fset(float(N)), L::sub(p, L::to_float(pi))));
-    return L::add(k, L::select(L::greater(L::zero(), k), L::iset(N), L::zero()));
+    return L::add(k, L::select_zero(L::greater(L::zero(), k), L::iset(N)));
 }
 
 // A band step of N levels: the corners and weights of each lane, and the
@@ -96,7 +96,7 @@ HWY_INLINE typename L::F band_heights(band_corners<L> &b, typename L::F &w00, ty
                      fraction_levels<L, N>(Y, YI));
     // Lanes beyond int range have no level; they are replaced below.
     if (CHECKED)
-        level = L::select(L::mask_of(in_range), level, L::zero());
+        level = L::select_zero(L::mask_of(in_range), level);
     alignas(4 * W) int32_t levels[W];
     L::store(levels, level);
     // One record of the four weights a lane, turned into four vectors.

@@ -139,6 +139,11 @@ struct lanes {
     // a where the mask is set, else b; v + 1 where it is set.
     static HWY_INLINE F select(M m, F a, F b) { return hn::IfThenElse(hn::RebindMask(DF(), m), a, b); }
     static HWY_INLINE I select(M m, I a, I b) { return hn::IfThenElse(m, a, b); }
+    // a where the mask is set, else 0: an and with the mask vector. A
+    // select against zero is a byte blend at AVX2 and SSE4, which the
+    // compiler turns into a compare of bytes and an and, two operations
+    // on the wrap's chain from step to step.
+    static HWY_INLINE I select_zero(M m, I a) { return hn::IfThenElseZero(m, a); }
     // (A set lane of a mask vector is -1.)
     static HWY_INLINE I inc(I v, M m) { return hn::Sub(v, hn::VecFromMask(DI(), m)); }
     // One bit per lane, and back.
@@ -219,9 +224,15 @@ struct lanes {
             return w;
         });
     }
+    // Put together as int lanes: an int insert reads its lane from memory
+    // itself, where GCC loads the float first and then inserts it.
     static HWY_INLINE F floats_at(const float *t, const int32_t *i)
     {
-        return lanes_of<WIDTH>(DF(), [&](size_t k) { return t[i[k]]; });
+        return hn::BitCast(DF(), lanes_of<WIDTH>(DI(), [&](size_t k) {
+                               int32_t w;
+                               std::memcpy(&w, t + i[k], 4);
+                               return w;
+                           }));
     }
     // The same at the indices of a vector. At sixteen lanes: one load of
     // sixteen and a permute where every index lies within 7 below and 8

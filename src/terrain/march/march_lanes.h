@@ -140,7 +140,7 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
         L::store(row, ROW);
         // Each lane's slope at its new row; a finished lane's row is past
         // the table, and it looks up row 0.
-        SL = L::floats_near(slopes, L::select(L::greater(ROWS, ROW), ROW, L::zero()), slopes_last);
+        SL = L::floats_near(slopes, L::select_zero(L::greater(ROWS, ROW), ROW), slopes_last);
         if (completed) {
             live &= ~completed;
             for (int i = 0; i < W; i++)

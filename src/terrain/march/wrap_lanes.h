@@ -70,8 +70,8 @@ HWY_INLINE typename L::I wrap_step(typename L::I t, typename L::I &last_t, typen
     const typename L::I d = L::sub(t, last_t);
     far = hn::Or(far, L::beyond(d, isize));
     typename L::I r = L::add(wrapped, d);
-    r = L::sub(r, L::select(L::greater(r, L::sub(isize, L::iset(1))), isize, L::zero()));
-    r = L::add(r, L::select(L::greater(L::zero(), r), isize, L::zero()));
+    r = L::sub(r, L::select_zero(L::greater(r, L::sub(isize, L::iset(1))), isize));
+    r = L::add(r, L::select_zero(L::greater(L::zero(), r), isize));
     last_t = t;
     wrapped = r;
     return r;
