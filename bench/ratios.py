@@ -405,12 +405,13 @@ def main():
         print_flights(cases, order, flight_steps)
         print_parts(cases, order)
         print_in_turn(mine)
-    if options.plot:
-        plot(per_label, options.plot, options.mode, options.detail)
+    # The table first: a run of the flights alone has no still views to plot.
     if options.readme:
         first = labels[0]
         cases, order, _ = per_label[first]
         write_speed_table(options.readme, speed_table([r for r in reports if r[0] == first], cases, order))
+    if options.plot:
+        plot(per_label, options.plot, options.mode, options.detail)
 
 
 if __name__ == "__main__":
