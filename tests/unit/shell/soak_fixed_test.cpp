@@ -1,6 +1,7 @@
 // The fixed-point program's soak: a long seeded walk of keys, frames and
 // sizes on a 512 x 512 map, and speeds and horizons at the ends of their range.
 #include "support/soak_walk.h"
+#include "support/start_values.h"
 #include <climits>
 
 namespace {
@@ -12,19 +13,7 @@ constexpr float DEPTH_MAX = 1.0f;
 // written straight into the fixed storage in place of the file load.
 void start(soak::rng &r)
 {
-    window_closed = false;
-    view_empty = false;
-    heading = 1024;
-    eye_x = EYE_X_START;
-    eye_y = 0;
-    eye_height = EYE_HEIGHT_START;
-    speed = SPEED_START;
-    saved_speed = 0;
-    overlay_mode = 1;
-    bilinear_mode = 0;
-    height_scale = DEFAULT_HEIGHT_SCALE;
-    view_width = 320;
-    view_height = 200;
+    set_start_values();
     view_resize();
     build_sin_table();
     update_heading();

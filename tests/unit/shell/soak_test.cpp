@@ -1,6 +1,7 @@
 // The float program's soak: long seeded walks of keys, frames and sizes on a
 // map of odd size and on a 512 x 512 one, and camera values at their limits.
 #include "support/soak_walk.h"
+#include "support/start_values.h"
 #include <cfloat>
 #include <climits>
 #include <limits>
@@ -14,20 +15,7 @@ constexpr float DEPTH_MAX = 1.0000137f;
 // place of the file load; a fresh start for every test.
 void start(int map_w, int map_h, soak::rng &r)
 {
-    window_closed = false;
-    view_empty = false;
-    heading = 1024;
-    eye_x = EYE_X_START;
-    eye_y = 0;
-    eye_height = EYE_HEIGHT_START;
-    speed = SPEED_START;
-    saved_speed = 0;
-    detail = 1;
-    overlay_mode = 1;
-    bilinear_mode = 0;
-    height_scale = DEFAULT_HEIGHT_SCALE;
-    view_width = 320;
-    view_height = 200;
+    set_start_values();
     view_resize();
     build_sin_table();
     set_detail(1);

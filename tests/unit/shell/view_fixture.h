@@ -5,28 +5,14 @@
 #include "shell/shell.h"
 #include "shell/shell_window.h"
 #include "terrain/terrain.h"
+#include "support/start_values.h"
 #include <gtest/gtest.h>
 
 class set_up_view : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window_closed = false;
-        view_empty = false;
-        close_pending = false;
-        quit_pending = false;
-        heading = 1024;
-        eye_x = EYE_X_START;
-        eye_y = 0;
-        eye_height = EYE_HEIGHT_START;
-        speed = SPEED_START;
-        saved_speed = 0;
-        detail = 1;
-        overlay_mode = 1;
-        bilinear_mode = 0;
-        height_scale = DEFAULT_HEIGHT_SCALE;
-        view_width = 320;
-        view_height = 200;
+        set_start_values();
 
         // The first-time set-up without the terrain load: a flat 8 x 8 map.
         view_resize();
