@@ -502,4 +502,25 @@ inline reach run_walk(uint32_t seed, const terrain_colours &colours, float depth
     return w.seen;
 }
 
+// What every walk must have reached, whichever program: both horizon
+// ranges, the largest size and the empty ones, every mode, hundreds of
+// frames whose sky begins inside the window (where a short march or a wrong
+// first sky row shows); then what it did, printed.
+inline void expect_walk_reach(const reach &seen)
+{
+    EXPECT_GT(seen.horizon_far_above, 2000);
+    EXPECT_GT(seen.horizon_far_below, 2000);
+    EXPECT_EQ(seen.widest, 2560);
+    EXPECT_EQ(seen.tallest, 1440);
+    EXPECT_GT(seen.empty_sizes, 0);
+    for (int o = 0; o < 2; o++)
+        for (int b = 0; b < 2; b++)
+            EXPECT_TRUE(seen.modes[o][b]) << "overlay " << o << ", bilinear " << b;
+    EXPECT_GT(seen.sky_edge_frames, 200);
+    std::printf("%ld frames (%ld with the sky's edge in the window), %ld sizes (%ld empty), "
+                "%ld key events, %ld pixels checked\n",
+                seen.frames, seen.sky_edge_frames, seen.sizes, seen.empty_sizes, seen.key_events,
+                seen.pixels_checked);
+}
+
 }  // namespace soak

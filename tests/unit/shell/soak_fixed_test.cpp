@@ -37,26 +37,12 @@ TEST_F(fixed_soak, every_frame_of_a_long_walk_is_terrain_or_sky)
     const soak::terrain_colours colours = soak::colours_of(color_map, 512 * 512);
     const soak::reach seen = soak::run_walk(4004, colours, DEPTH_MAX, 60, 2000000);
 
-    EXPECT_GT(seen.horizon_far_above, 2000);
-    EXPECT_GT(seen.horizon_far_below, 2000);
     EXPECT_LT(seen.speed_low, -100000);
     EXPECT_GT(seen.speed_high, 100000);
-    EXPECT_EQ(seen.widest, 2560);
-    EXPECT_EQ(seen.tallest, 1440);
-    EXPECT_GT(seen.empty_sizes, 0);
     // The digits are no commands here.
     for (int n = 2; n <= 9; n++)
         EXPECT_FALSE(seen.densities[n]);
-    for (int o = 0; o < 2; o++)
-        for (int b = 0; b < 2; b++)
-            EXPECT_TRUE(seen.modes[o][b]) << "overlay " << o << ", bilinear " << b;
-    // Hundreds of frames whose sky begins inside the window, where a short
-    // march or a wrong first sky row shows.
-    EXPECT_GT(seen.sky_edge_frames, 200);
-    std::printf("%ld frames (%ld with the sky's edge in the window), %ld sizes (%ld empty), "
-                "%ld key events, %ld pixels checked\n",
-                seen.frames, seen.sky_edge_frames, seen.sizes, seen.empty_sizes, seen.key_events,
-                seen.pixels_checked);
+    soak::expect_walk_reach(seen);
 }
 
 }  // namespace
