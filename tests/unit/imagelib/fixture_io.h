@@ -1,6 +1,9 @@
 // Shared by the SGI and Sun raster tests: a private temporary folder, file
-// writing, big-endian byte appenders and planes that show what was written.
+// writing, big-endian byte appenders, planes that show what was written, and
+// the checks of a file cut short.
 #pragma once
+#include "imagelib/img_internal.h"
+#include <gtest/gtest.h>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -90,3 +93,21 @@ struct indexed_plane {
     std::vector<uint32_t> palette;
     explicit indexed_plane(size_t n) : index(n, UNTOUCHED), palette(256, UNTOUCHED_WORD) {}
 };
+
+// A reader's four entries on a file of n pixels cut short: probe and info
+// take it once its header is whole, the RGB read never does, and the
+// indexed read fails with indexed_error (IMG_ERR_READ, or IMG_ERR_KIND
+// where a whole header says the file is no indexed one).
+inline void expect_cut_file_refused(const img_format_entry &f, const std::string &path, size_t n,
+                                    bool header, int indexed_error)
+{
+    EXPECT_EQ(f.probe(path.c_str(), nullptr), header ? IMG_PROBE_MATCH : IMG_ERR_READ);
+    EXPECT_EQ(f.info(path.c_str(), nullptr, nullptr, nullptr, nullptr), header ? IMG_OK : IMG_ERR_READ);
+    rgb_planes rgb(n);
+    EXPECT_EQ(f.read_rgb(path.c_str(), IMG_ANY_SIZE, IMG_ANY_SIZE, rgb.red.data(), rgb.green.data(),
+                         rgb.blue.data()),
+              IMG_ERR_READ);
+    indexed_plane ix(n);
+    EXPECT_EQ(f.read_indexed(path.c_str(), IMG_ANY_SIZE, IMG_ANY_SIZE, ix.index.data(), ix.palette.data()),
+              indexed_error);
+}

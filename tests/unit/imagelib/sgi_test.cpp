@@ -340,17 +340,8 @@ TEST(Sgi, TruncatedAtEveryByte)
             const std::string path =
                 write_fixture("cut.sgi", bytes(whole.begin(), whole.begin() + long(cut)));
             const bool header = cut >= 512;
-            EXPECT_EQ(sgi_probe(path.c_str(), nullptr), header ? IMG_PROBE_MATCH : IMG_ERR_READ);
-            EXPECT_EQ(sgi_info(path.c_str(), nullptr, nullptr, nullptr, nullptr),
-                      header ? IMG_OK : IMG_ERR_READ);
-            rgb_planes rgb(n);
-            EXPECT_EQ(sgi_read_rgb(path.c_str(), IMG_ANY_SIZE, IMG_ANY_SIZE, rgb.red.data(),
-                                   rgb.green.data(), rgb.blue.data()),
-                      IMG_ERR_READ);
-            indexed_plane ix(n);
-            EXPECT_EQ(sgi_read_indexed(path.c_str(), IMG_ANY_SIZE, IMG_ANY_SIZE, ix.index.data(),
-                                       ix.palette.data()),
-                      f.zsize == 1 || !header ? IMG_ERR_READ : IMG_ERR_KIND);
+            expect_cut_file_refused({0, sgi_probe, sgi_info, sgi_read_indexed, sgi_read_rgb}, path, n,
+                                    header, f.zsize == 1 || !header ? IMG_ERR_READ : IMG_ERR_KIND);
         }
     }
 }

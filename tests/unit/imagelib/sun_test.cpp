@@ -424,17 +424,8 @@ TEST(Sun, TruncatedAtEveryByte)
             const std::string path =
                 write_fixture("cut.ras", bytes(whole.begin(), whole.begin() + long(cut)));
             const bool header = cut >= 32;
-            EXPECT_EQ(sun_probe(path.c_str(), nullptr), header ? IMG_PROBE_MATCH : IMG_ERR_READ);
-            EXPECT_EQ(sun_info(path.c_str(), nullptr, nullptr, nullptr, nullptr),
-                      header ? IMG_OK : IMG_ERR_READ);
-            rgb_planes rgb(n);
-            EXPECT_EQ(sun_read_rgb(path.c_str(), IMG_ANY_SIZE, IMG_ANY_SIZE, rgb.red.data(),
-                                   rgb.green.data(), rgb.blue.data()),
-                      IMG_ERR_READ);
-            indexed_plane ix(n);
-            EXPECT_EQ(sun_read_indexed(path.c_str(), IMG_ANY_SIZE, IMG_ANY_SIZE, ix.index.data(),
-                                       ix.palette.data()),
-                      w.fields.depth <= 8 || !header ? IMG_ERR_READ : IMG_ERR_KIND);
+            expect_cut_file_refused({0, sun_probe, sun_info, sun_read_indexed, sun_read_rgb}, path, n,
+                                    header, w.fields.depth <= 8 || !header ? IMG_ERR_READ : IMG_ERR_KIND);
         }
     }
 }
