@@ -103,9 +103,14 @@ void check_window_size()
                      view_width, view_height);
 }
 
+long copies_drawn = 0;
+
 // The uploads of view k and the objects as composition draws them after
 // the uploads, without the terrain: what the frame costs beyond the terrain.
-void uploads_and_objects(int k)
+// A small map (small_map cells each way, 0 for the demo's) puts more copies
+// of the scene in view; only the copies' bookkeeping reads the map's size,
+// so the demo's frames stand in for its terrain.
+void uploads_and_objects(int k, int small_map)
 {
     uploads_alone(k);
     glEnable(GL_DEPTH_TEST);
@@ -118,7 +123,12 @@ void uploads_and_objects(int k)
     const double ez = eye_height * height_scale;
     gluLookAt(ex, ey, ez, ex + dir_x, ey + dir_y, ez, 0, 0, 1);
     glScaled(1, 1, height_scale);
-    draw_scene_copies(ex, ey);
+    const int demo_width = map_width, demo_height = map_height;
+    if (small_map)
+        map_width = map_height = small_map;
+    copies_drawn += draw_scene_copies(ex, ey);
+    map_width = demo_width;
+    map_height = demo_height;
 }
 
 enum gl_case { CASE_OBJECTS, CASE_FRAME };
@@ -127,7 +137,8 @@ enum gl_case { CASE_OBJECTS, CASE_FRAME };
 // objects), timed one after the other, so that both sides of the ratio meet
 // the same moment of a shared machine. The uploads alone send another view's
 // frames, never the ones composition is about to send.
-void run_in_turn(benchmark::State &state, int width, int height, int bilinear, gl_case what)
+void run_in_turn(benchmark::State &state, int width, int height, int bilinear, gl_case what,
+                 int small_map)
 {
     using clock = std::chrono::steady_clock;
     open_view(width, height);
@@ -137,6 +148,7 @@ void run_in_turn(benchmark::State &state, int width, int height, int bilinear, g
     check_window_size();
     clock::duration uploads{}, compared{};
     long frames = 0;
+    copies_drawn = 0;
     for (auto _ : state) {
         for (int k = 0; k < BENCH_CAMERAS; k++) {
             set_camera(k);
@@ -147,7 +159,7 @@ void run_in_turn(benchmark::State &state, int width, int height, int bilinear, g
             if (what == CASE_FRAME)
                 compose_frame();
             else
-                uploads_and_objects(k);
+                uploads_and_objects(k, small_map);
             glFinish();
             uploads += t1 - t0;
             compared += clock::now() - t1;
@@ -160,6 +172,8 @@ void run_in_turn(benchmark::State &state, int width, int height, int bilinear, g
     state.counters["uploads_ms"] = per_frame_ms(uploads);
     state.counters[what == CASE_FRAME ? "frame_ms" : "objects_ms"] = per_frame_ms(compared);
     state.counters["frames"] = BENCH_CAMERAS;
+    if (what == CASE_OBJECTS)
+        state.counters["copies"] = double(copies_drawn) / double(frames ? frames : 1);
 }
 
 void register_cases()
@@ -173,10 +187,18 @@ void register_cases()
                 const std::string name = "gl/" + std::to_string(s.w) + "x" + std::to_string(s.h) +
                                          (bilinear ? "/bilinear_depth/" : "/depth/") +
                                          (what == CASE_FRAME ? "frame_in_turn" : "objects_in_turn");
-                benchmark::RegisterBenchmark(name.c_str(), run_in_turn, s.w, s.h, bilinear, what)
+                benchmark::RegisterBenchmark(name.c_str(), run_in_turn, s.w, s.h, bilinear, what, 0)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
             }
+    // The objects where most copies of the scene are in view: a 128 x 128
+    // map, the smallest the scene repeats with.
+    for (auto s : sizes)
+        benchmark::RegisterBenchmark(("gl/" + std::to_string(s.w) + "x" + std::to_string(s.h) +
+                                      "/depth/objects_in_turn/map128").c_str(),
+                                     run_in_turn, s.w, s.h, 0, CASE_OBJECTS, 128)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
 }
 
 // The window goes when the program ends, after the library's main.

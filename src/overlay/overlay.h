@@ -15,6 +15,14 @@ void draw_scene();  // the nine placements, in order
 double wrapped_eye(double cells, int axis);
 // The scene in every copy of the map that can be in view of a camera at
 // (ex, ey), a wrapped eye, looking along the heading; nearest copies first.
-void draw_scene_copies(double ex, double ey);
+// Returns how many were drawn, never more than scene_copies_bound().
+int draw_scene_copies(double ex, double ey);
+// Whether the copy moved by (i, j) map sizes can be in view of that camera:
+// the test draw_scene_copies draws by.
+bool scene_copy_in_view(long i, long j, double ex, double ey);
+// The most copies one frame can draw on the loaded map: those whose objects
+// come within the view's reach (the far distance, 256 cells, out to the
+// frustum's corners) of the eye along each axis.
+int scene_copies_bound();
 
 void compose_frame();

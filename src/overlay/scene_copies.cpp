@@ -32,12 +32,6 @@ bool scene_repeats()
     return map_cells(0) >= MIN_REPEATING_MAP && map_cells(1) >= MIN_REPEATING_MAP;
 }
 
-// Copies drawn at most in one frame: all that a map at least the scene's
-// size can show (three along each axis). A smaller map, on which the copies
-// of the scene overlap one another, would otherwise put hundreds in view,
-// at a cost in time and driver memory; it gets the nearest nine.
-constexpr int MAX_COPIES = 9;
-
 struct scene_box {
     double low[2], high[2];
 };
@@ -85,6 +79,54 @@ bool box_in_view(const double low[2], const double high[2], double fx, double fy
     return any_ahead && any_near && any_left && any_right;
 }
 
+// The copies whose ground box comes within `reach` of the eye along each
+// axis: nothing beyond the far plane's corners can show. The eye is a
+// wrapped one, so these are a few copies either side of the first.
+struct copy_range {
+    long first[2], last[2];
+};
+
+double view_reach()
+{
+    return FAR_DISTANCE * std::sqrt(1.0 + double(fov_tangent) * fov_tangent);
+}
+
+copy_range copies_near(double ex, double ey)
+{
+    const double reach = view_reach();
+    const double eye[2] = {ex, ey};
+    copy_range r;
+    for (int a = 0; a < 2; a++) {
+        const int size = map_cells(a);
+        r.first[a] = long(std::ceil((eye[a] - reach - SCENE_BOX.high[a]) / size));
+        r.last[a] = long(std::floor((eye[a] + reach - SCENE_BOX.low[a]) / size));
+    }
+    return r;
+}
+
+// The unit heading, or false when the direction has no length.
+bool unit_heading(double &fx, double &fy)
+{
+    fx = direction_as_number(dir_x);
+    fy = direction_as_number(dir_y);
+    const double length = std::hypot(fx, fy);
+    if (!(length > 0))
+        return false;
+    fx /= length;
+    fy /= length;
+    return true;
+}
+
+bool copy_in_view(const copy_range &r, long i, long j, double ex, double ey, double fx, double fy)
+{
+    if (i < r.first[0] || i > r.last[0] || j < r.first[1] || j > r.last[1])
+        return false;
+    const double dx = double(i) * map_cells(0), dy = double(j) * map_cells(1);
+    const double low[2] = {SCENE_BOX.low[0] + dx - ex, SCENE_BOX.low[1] + dy - ey};
+    const double high[2] = {SCENE_BOX.high[0] + dx - ex, SCENE_BOX.high[1] + dy - ey};
+    return box_in_view(low, high, fx, fy);
+}
+
 } // namespace
 
 double wrapped_eye(double cells, int axis)
@@ -96,34 +138,42 @@ double wrapped_eye(double cells, int axis)
     return w < 0 ? w + size : w;
 }
 
-void draw_scene_copies(double ex, double ey)
+bool scene_copy_in_view(long i, long j, double ex, double ey)
 {
-    const int size[2] = {map_cells(0), map_cells(1)};
-    if (!scene_repeats() || !std::isfinite(ex) || !std::isfinite(ey)) {
-        draw_scene();
-        return;
-    }
-    double fx = direction_as_number(dir_x), fy = direction_as_number(dir_y);
-    const double length = std::hypot(fx, fy);
-    if (!(length > 0)) {
-        draw_scene();
-        return;
-    }
-    fx /= length;
-    fy /= length;
+    double fx, fy;
+    if (!scene_repeats())
+        return i == 0 && j == 0;
+    return unit_heading(fx, fy) && copy_in_view(copies_near(ex, ey), i, j, ex, ey, fx, fy);
+}
 
-    // Nothing beyond the far plane's corners can show: the copies whose box
-    // comes within that reach of the eye, along each axis.
-    const double reach = FAR_DISTANCE * std::sqrt(1.0 + double(fov_tangent) * fov_tangent);
-    const double eye[2] = {ex, ey};
-    long first[2], last[2];
-    for (int a = 0; a < 2; a++) {
-        first[a] = long(std::ceil((eye[a] - reach - SCENE_BOX.high[a]) / size[a]));
-        last[a] = long(std::floor((eye[a] + reach - SCENE_BOX.low[a]) / size[a]));
+int scene_copies_bound()
+{
+    if (!scene_repeats())
+        return 1;
+    // A window of length L holds at most floor(L / size) + 1 multiples of
+    // the map's size: the reach either side of the eye, plus the scene's
+    // own extent.
+    const double reach = view_reach();
+    long bound = 1;
+    for (int a = 0; a < 2; a++)
+        bound *= long(std::floor((2 * reach + SCENE_BOX.high[a] - SCENE_BOX.low[a]) / map_cells(a))) + 1;
+    return int(bound);
+}
+
+int draw_scene_copies(double ex, double ey)
+{
+    double fx, fy;
+    if (!scene_repeats() || !std::isfinite(ex) || !std::isfinite(ey) || !unit_heading(fx, fy)) {
+        draw_scene();
+        return 1;
     }
+    const copy_range near = copies_near(ex, ey);
 
     // Ring by ring outward from the copy whose objects lie around the eye,
-    // nearest first.
+    // nearest first. Every copy in view is drawn: at most
+    // scene_copies_bound(), 64 on a 128-cell map, 4 on a 512 one.
+    const int size[2] = {map_cells(0), map_cells(1)};
+    const double eye[2] = {ex, ey};
     long home[2];
     for (int a = 0; a < 2; a++) {
         const double centre = (SCENE_BOX.low[a] + SCENE_BOX.high[a]) / 2;
@@ -131,24 +181,19 @@ void draw_scene_copies(double ex, double ey)
     }
     long rings = 0;
     for (int a = 0; a < 2; a++)
-        rings = std::max({rings, home[a] - first[a], last[a] - home[a]});
+        rings = std::max({rings, home[a] - near.first[a], near.last[a] - home[a]});
     int drawn = 0;
     auto draw_copy = [&](long i, long j) {
-        if (drawn >= MAX_COPIES || i < first[0] || i > last[0] || j < first[1] || j > last[1])
-            return;
-        const double dx = double(i) * size[0], dy = double(j) * size[1];
-        const double low[2] = {SCENE_BOX.low[0] + dx - ex, SCENE_BOX.low[1] + dy - ey};
-        const double high[2] = {SCENE_BOX.high[0] + dx - ex, SCENE_BOX.high[1] + dy - ey};
-        if (!box_in_view(low, high, fx, fy))
+        if (!copy_in_view(near, i, j, ex, ey, fx, fy))
             return;
         glPushMatrix();
-        glTranslated(dx, dy, 0);
+        glTranslated(double(i) * size[0], double(j) * size[1], 0);
         draw_scene();
         glPopMatrix();
         drawn++;
     };
     draw_copy(home[0], home[1]);
-    for (long ring = 1; ring <= rings && drawn < MAX_COPIES; ring++) {
+    for (long ring = 1; ring <= rings; ring++) {
         for (long i = home[0] - ring; i <= home[0] + ring; i++) {
             draw_copy(i, home[1] - ring);
             draw_copy(i, home[1] + ring);
@@ -158,4 +203,5 @@ void draw_scene_copies(double ex, double ey)
             draw_copy(home[0] + ring, j);
         }
     }
+    return drawn;
 }

@@ -1,5 +1,6 @@
 // Frame composition in a real context: the terrain of synthetic maps merged
 // in depth with the scene objects, the 2D path, and an odd window width.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include "overlay_test_support.h"
@@ -281,6 +282,46 @@ TEST_F(depth_merge_test, each_mode_renders_with_its_own_renderer)
     // Otherwise the choice of renderer would go unseen.
     EXPECT_NE(pictures[0], pictures[1]);
     EXPECT_NE(pictures[2], pictures[3]);
+}
+
+// On a map smaller than the scene, many copies of it are in view at once:
+// every one the visibility test lets through is drawn, none is dropped.
+class small_map_test : public compose_suite {
+protected:
+    static constexpr int SMALL_MAP = 128;
+    static void SetUpTestSuite() { set_up(320, 200, SMALL_MAP); }
+};
+
+TEST_F(small_map_test, every_copy_in_view_is_drawn)
+{
+    ridge_map(0, 0, 0);
+    int most = 0;
+    for (int size : {SMALL_MAP, 160, 200, 220}) {
+        // Only the copies' bookkeeping reads the size: no frame is rendered
+        // on a size the maps were not made for.
+        map_width = map_height = size;
+        const int bound = scene_copies_bound();
+        for (float x : {0.5f, 40.0f, 100.25f})
+            for (float y : {3.0f, 64.0f, 119.5f})
+                for (int towards = 0; towards < 4096; towards += 320) {
+                    place_camera(x, y, 100, towards);
+                    int in_view = 0;
+                    for (long i = -12; i <= 12; i++)
+                        for (long j = -12; j <= 12; j++)
+                            in_view += scene_copy_in_view(i, j, x, y);
+                    glMatrixMode(GL_MODELVIEW);
+                    glLoadIdentity();
+                    const int drawn = draw_scene_copies(x, y);
+                    ASSERT_EQ(drawn, in_view) << "map " << size << ", camera (" << x << ", " << y << ") heading " << towards;
+                    ASSERT_LE(drawn, bound) << "map " << size;
+                    if (size == SMALL_MAP)
+                        most = std::max(most, drawn);
+                }
+    }
+    map_width = map_height = SMALL_MAP;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));  // every copy's matrix popped
+    // The camera where most copies are in view sees far more than nine.
+    EXPECT_GE(most, 30);
 }
 
 // A colour row of 963 bytes: only an unpack alignment of 1 reads it right.
