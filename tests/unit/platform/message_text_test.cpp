@@ -52,6 +52,47 @@ TEST(MessageText, EveryByteVisibleAndLinesWithinTheWidth)
     }
 }
 
+// A map name of 80 CJK characters once made a box 1026 pixels wide on a
+// 640-pixel screen: width is counted in the columns the font draws, two for
+// an East Asian wide or fullwidth character, none for a combining mark.
+TEST(MessageText, WidthCountsDisplayedColumns)
+{
+    const std::string ELLIPSIS = "\xe2\x80\xa6";
+    const std::string ji = "\xe5\x9c\xb0";       // U+5730, wide
+    const std::string a_full = "\xef\xbc\xa1";   // U+FF21, fullwidth A
+    const std::string han = "\xed\x95\x9c";      // U+D55C, a Hangul syllable
+    const std::string e_acute = "e\xcc\x81";      // e and U+0301, one column
+    const std::string acute = "\xcc\x81";
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"Erro na leitura do arquivo " + repeat(ji, 80) + ".pcx",
+         "Erro na leitura do arquivo\n" + repeat(ji, 30) + "\n" + repeat(ji, 30) + "\n" + repeat(ji, 20) + ".pcx"},
+        {repeat(ji, 30), repeat(ji, 30)},
+        {repeat(ji, 31), repeat(ji, 30) + "\n" + ji},
+        {repeat(a_full, 31), repeat(a_full, 30) + "\n" + a_full},
+        {repeat(han, 31), repeat(han, 30) + "\n" + han},
+        // Mixed: a wide character that would pass the edge goes to the next
+        // line whole.
+        {"a" + repeat(ji, 30), "a" + repeat(ji, 29) + "\n" + ji},
+        {std::string(59, 'y') + ji, std::string(59, 'y') + "\n" + ji},
+        {repeat("y" + ji, 20) + " " + repeat(ji, 3), repeat("y" + ji, 20) + "\n" + repeat(ji, 3)},
+        // Combining marks take no column and stay with their letter.
+        {repeat(e_acute, 60), repeat(e_acute, 60)},
+        {repeat(e_acute, 61), repeat(e_acute, 60) + "\n" + e_acute},
+        {std::string(59, 'y') + "e" + acute + acute + "z", std::string(59, 'y') + "e" + acute + acute + "\nz"},
+        {acute + std::string(60, 'y'), acute + std::string(60, 'y')},
+        {repeat(ji + acute, 31), repeat(ji + acute, 30) + "\n" + ji + acute},
+        // A line of 400 columns keeps 148 and 150 around the ellipsis.
+        {repeat(ji, 200), repeat(ji, 30) + "\n" + repeat(ji, 30) + "\n" + repeat(ji, 14) + ELLIPSIS +
+                              repeat(ji, 15) + "\n" + repeat(ji, 30) + "\n" + repeat(ji, 30)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 90));
+        EXPECT_EQ(message_box_text(c.text.c_str()), c.shown);
+    }
+}
+
 // The lines "l<first>" to "l<last>", one a line.
 std::string numbered_lines(int first, int last)
 {
