@@ -6,6 +6,9 @@
 #include "flight/gif_anim.h"
 #include <gif_lib.h>
 #include <libimagequant.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -53,8 +56,12 @@ box changed_box(const std::vector<uint8_t> &now, const std::vector<uint8_t> &bef
 
 std::string gif_error(GifFileType *gif, const char *step)
 {
+    // A write that failed has the system's reason; giflib's own would only
+    // say that it failed.
+    if (gif && gif->Error == E_GIF_ERR_WRITE_FAILED && errno != 0)
+        return std::string(step) + ": " + std::strerror(errno);
     const char *text = GifErrorString(gif ? gif->Error : 0);
-    return std::string(step) + ": " + (text ? text : "giflib failed");
+    return std::string(step) + ": " + (text ? text : "erro do giflib");
 }
 
 // The palette of every frame together, then each frame remapped to it.
@@ -63,7 +70,7 @@ std::string quantise(const gif_film &film, std::vector<std::vector<uint8_t>> &in
 {
     liq_attr *attr = liq_attr_create();
     if (!attr)
-        return "libimagequant: no memory";
+        return "libimagequant: sem memória";
     liq_set_max_colors(attr, PALETTE_COLOURS);
     liq_set_speed(attr, 3);
     liq_histogram *histogram = liq_histogram_create(attr);
@@ -74,7 +81,7 @@ std::string quantise(const gif_film &film, std::vector<std::vector<uint8_t>> &in
         rgba.push_back(to_rgba(frame));
         liq_image *image = liq_image_create_rgba(attr, rgba.back().data(), film.width, film.height, 0);
         if (!image || liq_histogram_add_image(histogram, attr, image) != LIQ_OK) {
-            error = "libimagequant: a frame was refused";
+            error = "libimagequant: um quadro foi recusado";
             if (image)
                 liq_image_destroy(image);
             break;
@@ -83,14 +90,14 @@ std::string quantise(const gif_film &film, std::vector<std::vector<uint8_t>> &in
     }
     liq_result *result = nullptr;
     if (error.empty() && liq_histogram_quantize(histogram, attr, &result) != LIQ_OK)
-        error = "libimagequant: no palette found";
+        error = "libimagequant: nenhuma paleta encontrada";
     if (error.empty()) {
         liq_set_dithering_level(result, DITHERING);
         const size_t pixels = size_t(film.width) * film.height;
         for (liq_image *image : images) {
             indices.emplace_back(pixels);
             if (liq_write_remapped_image(result, image, indices.back().data(), pixels) != LIQ_OK) {
-                error = "libimagequant: a frame could not be remapped";
+                error = "libimagequant: um quadro não pôde ser convertido para a paleta";
                 break;
             }
         }
@@ -146,34 +153,43 @@ std::string gif_write_film(const gif_film &film, const char *path)
 {
     if (film.frames.empty() || film.width <= 0 || film.height <= 0 || film.width > 65535 ||
         film.height > 65535)
-        return "no frames to write";
+        return "nenhum quadro a gravar";
     for (const std::vector<uint8_t> &frame : film.frames)
         if (frame.size() != size_t(film.width) * film.height * 3)
-            return "a frame of the wrong size";
+            return "um quadro de tamanho errado";
     std::vector<std::vector<uint8_t>> indices;
     GifColorType colours[256];
     std::string error = quantise(film, indices, colours);
     if (!error.empty())
         return error;
 
+    // Opened here rather than by giflib, which would make the file 0600 and
+    // say only that it failed: the usual mode under the umask, and the
+    // system's reason.
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return std::string("não foi possível gravar ") + path + ": " + std::strerror(errno);
     int code = 0;
-    GifFileType *gif = EGifOpenFileName(path, false, &code);
-    if (!gif)
-        return std::string("cannot open ") + path + ": " + GifErrorString(code);
+    GifFileType *gif = EGifOpenFileHandle(fd, &code);
+    if (!gif) {
+        close(fd);
+        unlink(path);
+        return std::string("não foi possível gravar ") + path + ": " + GifErrorString(code);
+    }
     EGifSetGifVersion(gif, true);
     ColorMapObject *map = GifMakeMapObject(256, colours);
     bool ok = map && EGifPutScreenDesc(gif, film.width, film.height, 8, 0, map) == GIF_OK;
     if (map)
         GifFreeMapObject(map);
     if (!ok)
-        error = gif_error(gif, "screen");
+        error = gif_error(gif, "cabeçalho");
     if (error.empty() && !put_loop(gif))
-        error = gif_error(gif, "loop block");
+        error = gif_error(gif, "bloco de repetição");
     const box whole{0, 0, film.width, film.height};
     for (size_t k = 0; error.empty() && k < indices.size(); k++) {
         if (k == 0) {
             if (!put_frame(gif, film, indices[0], whole, false))
-                error = gif_error(gif, "frame");
+                error = gif_error(gif, "quadro");
             continue;
         }
         // What the frame before already shows is left as it is.
@@ -183,9 +199,12 @@ std::string gif_write_film(const gif_film &film, const char *path)
             if (shown[i] == indices[k - 1][i])
                 shown[i] = TRANSPARENT;
         if (!put_frame(gif, film, shown, b, true))
-            error = gif_error(gif, "frame");
+            error = gif_error(gif, "quadro");
     }
     if (EGifCloseFile(gif, &code) != GIF_OK && error.empty())
-        error = std::string("closing ") + path + ": " + GifErrorString(code);
+        error = std::string("não foi possível gravar ") + path + ": " + GifErrorString(code);
+    // A film cut short is no film.
+    if (!error.empty())
+        unlink(path);
     return error;
 }

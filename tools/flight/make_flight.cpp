@@ -54,36 +54,61 @@ bool parse_count(const char *text, int low, int high, int *out)
 const char USAGE[] =
     "uso: make_flight [--size LxA] [--frames N] [--every K] [--delay CS] PASTA_DA_CENA SAIDA.gif";
 
+// A usage error: what is wrong, then the synopsis; exit status 2.
+int usage_error(const std::string &text)
+{
+    std::fprintf(stderr, "make_flight: %s\n%s\n", text.c_str(), USAGE);
+    return 2;
+}
+
+// The counting options, each with the range it takes.
+struct count_option {
+    const char *flag;
+    int low, high;
+    int film_options::*value;
+};
+const count_option COUNT_OPTIONS[] = {
+    {"--frames", 1, 1000, &film_options::frames},
+    {"--every", 1, 100, &film_options::every},
+    {"--delay", 2, 1000, &film_options::delay_cs},
+};
+constexpr int SIDE_LOW = 16, SIDE_HIGH = 4096;
+
 // Returns 0 when the arguments are sound, else the exit status.
 int parse_arguments(int argc, char **argv, film_options &o, std::string &scene, std::string &out)
 {
     int k = 1;
     for (; k < argc && argv[k][0] == '-'; k += 2) {
         const std::string flag = argv[k];
+        const count_option *count = nullptr;
+        for (const count_option &c : COUNT_OPTIONS)
+            if (flag == c.flag)
+                count = &c;
+        if (!count && flag != "--size")
+            return usage_error("opção desconhecida: " + flag);
         if (k + 1 >= argc)
-            return fail(USAGE), 2;
+            return usage_error(flag + " sem valor");
         const char *value = argv[k + 1];
-        bool ok = false;
-        if (flag == "--size") {
-            const char *x = std::strchr(value, 'x');
-            ok = x && x != value;
-            if (ok) {
-                const std::string w(value, x);
-                ok = parse_count(w.c_str(), 16, 4096, &o.width) &&
-                     parse_count(x + 1, 16, 4096, &o.height);
-            }
-        } else if (flag == "--frames") {
-            ok = parse_count(value, 1, 1000, &o.frames);
-        } else if (flag == "--every") {
-            ok = parse_count(value, 1, 100, &o.every);
-        } else if (flag == "--delay") {
-            ok = parse_count(value, 2, 1000, &o.delay_cs);
+        if (count) {
+            if (!parse_count(value, count->low, count->high, &(o.*count->value)))
+                return usage_error(flag + " " + value + ": o valor deve ser um número inteiro de " +
+                                   std::to_string(count->low) + " a " + std::to_string(count->high));
+            continue;
+        }
+        const char *x = std::strchr(value, 'x');
+        bool ok = x && x != value;
+        if (ok) {
+            const std::string w(value, x);
+            ok = parse_count(w.c_str(), SIDE_LOW, SIDE_HIGH, &o.width) &&
+                 parse_count(x + 1, SIDE_LOW, SIDE_HIGH, &o.height);
         }
         if (!ok)
-            return fail(USAGE), 2;
+            return usage_error(flag + " " + value + ": o tamanho deve ser LxA, largura e altura de " +
+                               std::to_string(SIDE_LOW) + " a " + std::to_string(SIDE_HIGH) + " pixels");
     }
     if (argc - k != 2)
-        return fail(USAGE), 2;
+        return usage_error("espera PASTA_DA_CENA e SAIDA.gif, não " + std::to_string(argc - k) +
+                           (argc - k == 1 ? " argumento" : " argumentos"));
     scene = argv[k];
     out = argv[k + 1];
     return 0;
