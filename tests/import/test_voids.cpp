@@ -3,6 +3,7 @@
 // away from the voids the map is the one the whole raster gives.
 #include "import_fixture.h"
 #include "import/grid.h"
+#include <regex>
 
 using namespace import_test;
 
@@ -32,7 +33,9 @@ TEST_F(Voids, NotANumberAndInfinitiesAreFilledFromTheirSurroundings)
         ASSERT_TRUE(write_raster(input, r));
         scene s;
         ASSERT_TRUE(import(input, c.name, {"--wrap", "none", "--no-pads"}, &s));
-        EXPECT_NE(s.config.find("altitudes "), std::string::npos);
+        // The elevations' range, in metres.
+        EXPECT_TRUE(std::regex_search(s.config, std::regex("altitudes -?[0-9.]+ a -?[0-9.]+ m\\n")))
+            << s.config;
         EXPECT_EQ(s.config.find("inf"), std::string::npos) << s.config;
         EXPECT_EQ(s.config.find("nan"), std::string::npos) << s.config;
         // The plane's levels everywhere, the void included: each column one

@@ -89,6 +89,15 @@ for page in "$source"/docs/man/*.[16]; do
     tail -1 <<<"$shown" | grep -qF "voxel $version" || e2e_fail "docs/man/$name ends: $(tail -1 <<<"$shown")"
 done
 
+# The viewer's page states the script's limits and ESCALA's range as the
+# README does.
+readme_text=$(tr -s ' \n' '  ' <"$source/README.md")
+page_text=$(MANWIDTH=200 man -l "$source/docs/man/voxel_float.6" 2>/dev/null | tr -s ' \n' '  ')
+for fact in "at most 16 MiB" "at most 5 seconds" "5.6e-7 to 75000"; do
+    grep -qF -- "$fact" <<<"$readme_text" || e2e_fail "the README no longer says '$fact'"
+    grep -qF -- "$fact" <<<"$page_text" || e2e_fail "voxel_float.6 does not say '$fact'"
+done
+
 echo "== launcher errors and exec"
 # A copy of the launcher beside stand-ins that record how they were run:
 # the viewer writes its working folder and ends with status 7, the generator

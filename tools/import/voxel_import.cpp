@@ -212,8 +212,9 @@ static int import_run(const import_options &o)
     scene.scale = levels.scale;
     char comment[512];
     std::snprintf(comment, sizeof comment,
-                  "Cena importada por voxel-import %s: %d x %d células de %.6g m, altitudes %.6g a %.6g",
-                  VOXEL_VERSION, w, h, plan.cell_m, levels.lowest, levels.highest);
+                  "Cena importada por voxel-import %s: %d x %d células de %.6g m, altitudes %.6g a %.6g m",
+                  VOXEL_VERSION, w, h, plan.cell_m, levels.lowest * geo.vertical_m,
+                  levels.highest * geo.vertical_m);
     scene.comment = comment;
     std::string file;
     if (!scene_write(o.outdir, scene, &file, &error))
