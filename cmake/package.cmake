@@ -25,8 +25,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VOXEL_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL opens libGL.so.1 (and through it Mesa's GLX and drivers) at run time,
-# where dpkg-shlibdeps cannot see it.
-set(CPACK_DEBIAN_VIEWER_PACKAGE_DEPENDS "libgl1")
+# where dpkg-shlibdeps cannot see it. The launcher asks the X display with
+# xdpyinfo whether it answers before it starts the viewer.
+set(CPACK_DEBIAN_VIEWER_PACKAGE_DEPENDS "libgl1, x11-utils")
 # The importer's scenes are for the viewer, which it does not need to run.
 set(CPACK_DEBIAN_IMPORT_PACKAGE_RECOMMENDS "voxel")
 set(CPACK_DEBIAN_IMPORT_PACKAGE_SECTION science)

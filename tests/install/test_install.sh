@@ -157,30 +157,80 @@ status=0
 [ "$status" = 7 ] || e2e_fail "the viewer's status 7 came back as $status"
 [ "$(cat "$work/ran")" = "$work/scene" ] || e2e_fail "the viewer ran in $(cat "$work/ran")"
 
-# Displays that answer start the viewer: a listening stand-in socket for a
-# Wayland name (beside a dead X display) and for an X number on the abstract
-# socket alone, and this test's own local display spelled the other ways.
-listen_on() {  # SOCKET_NAME: listens there until killed
+# Stand-in sockets that answer nothing. SOCKET_NAME is a path or, with a
+# leading @, an abstract name; MODE is listen (takes connections into its
+# backlog, never accepts nor replies), bind (bound, not listening: refused)
+# or stale (bound and given up, its file left behind).
+stand_in() {  # MODE SOCKET_NAME
     python3 -c 'import socket, sys, time
+mode, name = sys.argv[1], sys.argv[2]
 s = socket.socket(socket.AF_UNIX)
-name = sys.argv[1]
 s.bind("\0" + name[1:] if name.startswith("@") else name)
-s.listen(1)
-time.sleep(300)' "$1" &
-    E2E_PIDS+=("$!")
+if mode == "stale":
+    sys.exit(0)
+if mode == "listen":
+    s.listen(1)
+time.sleep(300)' "$1" "$2" &
+    local pid=$!
+    if [ "$1" = stale ]; then
+        wait "$pid"
+        [ -S "$2" ] || e2e_fail "no stale socket $2"
+        return
+    fi
+    E2E_PIDS+=("$pid")
     for _ in $(seq 50); do
-        grep -qF " $1" /proc/net/unix && return 0
+        grep -qF " $2" /proc/net/unix && return 0
         sleep 0.1
     done
-    e2e_fail "no stand-in socket $1"
+    e2e_fail "no stand-in socket $2"
 }
-abstract=$((dead + 1))
-while [ -e "/tmp/.X11-unix/X$abstract" ] || grep -q "@/tmp/\.X11-unix/X$abstract\$" /proc/net/unix; do
-    abstract=$((abstract + 1))
+# A display number with no socket of either kind, and no TCP server.
+free_display() {  # FIRST
+    local n=$1
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] ||
+          grep -q "@/tmp/\.X11-unix/X$n\$" /proc/net/unix ||
+          (exec 3<>"/dev/tcp/127.0.0.1/$((6000 + n))") 2>/dev/null; do
+        n=$((n + 1))
+    done
+    echo "$n"
+}
+
+# Displays that look alive but do not answer: a socket file a dead server
+# left behind, a socket bound but not listening, one listening that never
+# accepts (given up after the launcher's wait), and a TCP display with no
+# server. The viewer would only say "ChoosePixelFormat falhou".
+mkdir -p /tmp/.X11-unix
+stale=$(free_display $((dead + 10)))
+E2E_DIRS+=("/tmp/.X11-unix/X$stale")
+stand_in stale "/tmp/.X11-unix/X$stale"
+bound=$(free_display $((stale + 1)))
+stand_in bind "@/tmp/.X11-unix/X$bound"
+silent=$(free_display $((bound + 1)))
+stand_in listen "@/tmp/.X11-unix/X$silent"
+tcp=$(free_display $((silent + 1)))
+for display in ":$stale" ":$bound.0" "unix:$silent" "localhost:$tcp"; do
+    launch_error "não há tela: DISPLAY=$display não responde" \
+        "${no_display[@]}" DISPLAY="$display" "$fake/voxel-view" "$work/scene"
 done
-listen_on "$work/wayland-live"
-listen_on "@/tmp/.X11-unix/X$abstract"
-live=("XDG_RUNTIME_DIR=$work DISPLAY=:$dead WAYLAND_DISPLAY=wayland-live"
+# With a Wayland display beside it, the one that answers is taken.
+stand_in listen "$work/wayland-live"
+launch_error "não há tela: DISPLAY=:$stale e WAYLAND_DISPLAY=wayland-$dead não respondem" \
+    "${no_display[@]}" DISPLAY=":$stale" WAYLAND_DISPLAY="wayland-$dead" "$fake/voxel-view" "$work/scene"
+
+# Displays that answer start the viewer: a listening stand-in socket for a
+# Wayland name (beside an X display that does not answer), an X server on
+# the abstract socket alone (as a container sharing the host's network but
+# not its /tmp sees it), and this test's own local display spelled the
+# other ways.
+abstract=$(free_display $((tcp + 1)))
+Xvfb ":$abstract" -nolisten tcp -nolisten unix -screen 0 64x64x24 >"$work/xvfb-abstract.log" 2>&1 &
+E2E_PIDS+=("$!")
+for _ in $(seq 100); do
+    DISPLAY=":$abstract" xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
+[ ! -e "/tmp/.X11-unix/X$abstract" ] || e2e_fail "the abstract-only Xvfb made a socket file"
+live=("XDG_RUNTIME_DIR=$work DISPLAY=:$stale WAYLAND_DISPLAY=wayland-live"
       "DISPLAY=:$abstract")
 case $DISPLAY in
     :[0-9]*)
@@ -195,6 +245,21 @@ for names in "${live[@]}"; do
         2>"$work/err" || status=$?
     [ "$status" = 7 ] || e2e_fail "$names: status $status: $(cat "$work/err")"
 done
+
+# Without xdpyinfo the launcher falls back on looking for the local
+# display's socket: a number with none is refused, this test's display is
+# taken.
+bare=$work/bare-bin
+mkdir -p "$bare"
+for tool in readlink dirname grep cat env; do
+    ln -s "$(command -v "$tool")" "$bare/$tool"
+done
+launch_error "não há tela: DISPLAY=:$dead não responde" \
+    "${no_display[@]}" PATH="$bare" DISPLAY=":$dead" "$fake/voxel-view" "$work/scene"
+status=0
+env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER PATH="$bare" "$fake/voxel-view" "$work/scene" 2>"$work/err" ||
+    status=$?
+[ "$status" = 7 ] || e2e_fail "without xdpyinfo, DISPLAY=$DISPLAY: status $status: $(cat "$work/err")"
 
 # The demo scene is made once, under XDG_DATA_HOME or else ~/.local/share.
 rm -f "$work/ran"
@@ -242,6 +307,8 @@ done
 ! grep -q 'voxel-import' "$work/voxel.files" || e2e_fail "voxel package holds: $(grep voxel-import "$work/voxel.files")"
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q 'libsdl2' <<<"$depends" || e2e_fail "voxel Depends: $depends"
+# The launcher's display check.
+grep -q 'x11-utils' <<<"$depends" || e2e_fail "voxel Depends without x11-utils: $depends"
 ! grep -q 'gdal' <<<"$depends" || e2e_fail "voxel Depends on GDAL: $depends"
 if [ "$importer" = ON ]; then
     import_deb=$(ls "$work/package"/voxel-import_"$version"_*.deb) || e2e_fail "no voxel-import package made"
