@@ -39,6 +39,7 @@ for case in "${usage_cases[@]}"; do
 done
 [ ! -e "$work/x.gif" ] || e2e_fail "a usage error wrote a file"
 "$FILM" --help | grep -q '^uso: make_flight' || e2e_fail "--help shows no usage"
+"$FILM" --help | grep -qF -- '--frames de 1 a 1000' || e2e_fail "--help shows no limits"
 
 "$FILM" "$work/none" "$work/none.gif" 2>/dev/null
 status=$?

@@ -139,6 +139,10 @@ int main(int argc, char **argv)
                     "ligada, objetos 3D) e grava o voo como GIF animado. Precisa de um display X.\n"
                     "Padrão: --size 480x300 --frames 40 --every 3 --delay 8.\n",
                     USAGE);
+        std::printf("Limites: --size de %dx%d a %dx%d", SIDE_LOW, SIDE_LOW, SIDE_HIGH, SIDE_HIGH);
+        for (const count_option &c : COUNT_OPTIONS)
+            std::printf(", %s de %d a %d", c.flag, c.low, c.high);
+        std::printf(".\n");
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
