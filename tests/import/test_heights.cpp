@@ -152,7 +152,7 @@ TEST_F(Heights, ElevationsWithoutAUnitFollowAFeetBasedCoordinateSystemWithANote)
     struct {
         int epsg;
         const char *note;
-    } cases[] = {{2264, "taken in the coordinate system's unit, US survey foot"}, {32633, nullptr}};
+    } cases[] = {{2264, "tomadas na do sistema de coordenadas, US survey foot"}, {32633, nullptr}};
     for (auto &c : cases) {
         SCOPED_TRACE(c.epsg);
         raster r;
@@ -171,7 +171,7 @@ TEST_F(Heights, ElevationsWithoutAUnitFollowAFeetBasedCoordinateSystemWithANote)
         if (c.note)
             EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;
         else
-            EXPECT_EQ(run.err.find("unit"), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find("unidade"), std::string::npos) << run.err;
         scene s;
         ASSERT_TRUE(read_scene(out, &s));
         expect_true_slopes(s, PLANE);
@@ -216,7 +216,7 @@ TEST_F(Heights, FlattenedObjectsGetANoteWithTheExaggerationThatKeepsTheirShape)
         run_result run = run_tool(dir, {"--wrap", "none", "--no-pads", input.string(), (dir / name).string()});
         ASSERT_EQ(run.status, 0) << run.err;
         std::smatch m;
-        bool noted = std::regex_search(run.err, m, std::regex("flattened.*--exaggeration ([0-9.]+) keeps their shape"));
+        bool noted = std::regex_search(run.err, m, std::regex("achatados.*--exaggeration ([0-9.]+) mantém sua forma"));
         EXPECT_EQ(noted, c.flattened) << run.err;
         if (!noted)
             continue;
@@ -229,7 +229,7 @@ TEST_F(Heights, FlattenedObjectsGetANoteWithTheExaggerationThatKeepsTheirShape)
         run_result again = run_tool(dir, {"--wrap", "none", "--no-pads", "--exaggeration", m[1].str(), input.string(),
                                           (dir / (name + "-shaped")).string()});
         ASSERT_EQ(again.status, 0) << again.err;
-        EXPECT_EQ(again.err.find("flattened"), std::string::npos) << again.err;
+        EXPECT_EQ(again.err.find("achatados"), std::string::npos) << again.err;
         scene shaped_scene;
         ASSERT_TRUE(read_scene(dir / (name + "-shaped"), &shaped_scene));
         EXPECT_NEAR(shaped_scene.scale, 0.152243, 0.152243 * 0.05);
@@ -361,7 +361,7 @@ TEST_F(Heights, OneElevationGivesAFlatMapAndTheDefaultScale)
         std::vector<std::string> args = {"--no-pads", "--wrap", "none", input.string(), (dir / c.name).string()};
         run_result run = run_tool(dir, args);
         ASSERT_EQ(run.status, 0) << run.err;
-        std::string note = "the " + std::to_string(c.width) + " x " + std::to_string(c.height) + " map has one elevation";
+        std::string note = "o mapa de " + std::to_string(c.width) + " x " + std::to_string(c.height) + " tem uma só altitude";
         EXPECT_NE(run.err.find(note), std::string::npos) << run.err;
         scene s;
         ASSERT_TRUE(read_scene(dir / c.name, &s));
@@ -383,8 +383,8 @@ TEST_F(Heights, SizeOneMakesTheMapFlatNotTheRaster)
     ASSERT_TRUE(write_raster(input, shaped(r, CONE, false)));
     run_result run = run_tool(dir, {"--size", "1", input.string(), (dir / "one").string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("the 1 x 1 map has one elevation only"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("holds one elevation"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("o mapa de 1 x 1 tem uma só altitude"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("raster tem uma"), std::string::npos) << run.err;
 }
 
 TEST_F(Heights, FixedGivesTheCentreSquareAt512)
