@@ -56,8 +56,14 @@ start_choice start_choose(const std::vector<float> &units, int width, int height
     auto better = [](const start_view &a, const start_view &b) {
         if (a.good() != b.good())
             return a.good();
-        if (a.good())
-            return a.ahead_highest < b.ahead_highest;
+        if (a.good()) {
+            // Low ground ahead, and a frame about half land: the two costs
+            // weigh alike at a quarter of the eye's height and a tenth of
+            // the frame.
+            float ca = a.ahead_highest / (0.25f * START_EYE) + std::fabs(a.terrain - 0.55f) * 10.0f;
+            float cb = b.ahead_highest / (0.25f * START_EYE) + std::fabs(b.terrain - 0.55f) * 10.0f;
+            return ca < cb;
+        }
         if (a.clear() != b.clear())
             return a.clear();
         if (a.shows_ground() != b.shows_ground())

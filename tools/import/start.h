@@ -23,8 +23,9 @@ struct start_view {
     float terrain = 0;        // 0..1 of the frame's pixels
     bool clear() const { return ahead_highest < START_EYE - START_CLEAR_MARGIN; }
     bool shows_ground() const { return terrain >= 0.05f; }
-    bool shows_sky() const { return terrain <= 0.9f; }
-    bool good() const { return clear() && shows_ground() && shows_sky(); }
+    // Good: clear, and a frame of land and sky with room for the estimate's
+    // error (it samples 16 columns).
+    bool good() const { return clear() && terrain >= 0.1f && terrain <= 0.8f; }
 };
 
 start_view start_view_from(const std::vector<float> &units, int width, int height, double scale, int x, int y);
@@ -36,9 +37,9 @@ struct start_choice {
     bool any_ground = false;    // whether some start on the map shows ground
 };
 
-// No roll when the camera's own start is good; else the start on the map
-// with the lowest ground ahead among the good ones (or, when none is, the
-// clearest ahead that shows the most ground).
+// No roll when the camera's own start is good; else the good start on the
+// map that looks over the lowest land with land and sky nearest to even
+// shares (or, when none is good, the clearest ahead that shows ground).
 start_choice start_choose(const std::vector<float> &units, int width, int height, double scale);
 
 // Rolls a map of width x height cells of `channels` bytes each.
