@@ -92,8 +92,9 @@ TEST_F(Pads, LevelAtTheirOwnGroundAndChangeNothingBeyondTheRing)
                 if (nearest <= 0.0f)
                     continue;
                 ASSERT_EQ(material(padded, x, y), material(measured, x, y)) << "cell " << x << ", " << y;
-                if (nearest > PADS_RING_MAX + 1.0f)
+                if (nearest > PADS_RING_MAX + 1.0f) {
                     ASSERT_EQ(padded.h(x, y), measured.h(x, y)) << "cell " << x << ", " << y;
+                }
             }
         // Nine pads of 13 to 16 cells across with their rings.
         double share = double(changed) / (w * h);

@@ -7,6 +7,7 @@
 #include "state/state.h"
 #include "terrain/column_frame.h"
 #include "terrain/terrain.h"
+#include "support/start_camera.h"
 #include <unistd.h>
 
 using namespace import_test;
@@ -24,15 +25,8 @@ double first_frame_terrain(const fs::path &folder)
         ADD_FAILURE() << "cannot enter " << folder;
         return -1.0;
     }
+    set_start_camera();
     load_config();
-    heading = 1024;
-    eye_x = EYE_X_START;
-    eye_y = 0.0f;
-    eye_height = EYE_HEIGHT_START;
-    speed = SPEED_START;
-    detail = 1;
-    view_width = 320;
-    view_height = 200;
     view_init();
     render_terrain(false, false);
     // The sky is copied in from row sky_base_row up, its own row 0 there.

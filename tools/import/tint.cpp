@@ -32,29 +32,6 @@ bool tint_is_water(const std::vector<uint8_t> &map, int width, int height, bool 
     return true;
 }
 
-// Gradient noise on a lattice that repeats after px cells across and py
-// up, at (u, v) in lattice units; roughly -1..1.
-static float tint_noise(float u, float v, int px, int py, uint32_t stream)
-{
-    static const float GRAD[8][2] = {{1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f},
-                                     {0.70710678f, 0.70710678f}, {-0.70710678f, 0.70710678f},
-                                     {0.70710678f, -0.70710678f}, {-0.70710678f, -0.70710678f}};
-    float fu = std::floor(u), fv = std::floor(v);
-    int iu = int(fu), iv = int(fv);
-    float du = u - fu, dv = v - fv;
-    float corner[4];
-    for (int c = 0; c < 4; c++) {
-        int cx = c & 1, cy = c >> 1;
-        uint32_t hash = scene_hash(uint32_t(scene_wrap(iu + cx, px)), uint32_t(scene_wrap(iv + cy, py)), 0x51u, stream);
-        const float *g = GRAD[hash & 7];
-        corner[c] = g[0] * (du - float(cx)) + g[1] * (dv - float(cy));
-    }
-    float su = scene_fade(du), sv = scene_fade(dv);
-    float bottom = corner[0] + (corner[1] - corner[0]) * su;
-    float top = corner[2] + (corner[3] - corner[2]) * su;
-    return (bottom + (top - bottom) * sv) * 1.41421356f;
-}
-
 float tint_border_field(int x, int y, int width, int height)
 {
     // Two octaves whose lattices repeat a whole number of times across the
@@ -64,7 +41,8 @@ float tint_border_field(int x, int y, int width, int height)
     py = py < 1 ? 1 : py;
     float u = (float(x) + 0.5f) * float(px) / float(width);
     float v = (float(y) + 0.5f) * float(py) / float(height);
-    float f = tint_noise(u, v, px, py, 1u) + 0.5f * tint_noise(u * 2.0f, v * 2.0f, px * 2, py * 2, 2u);
+    float f = scene_gradient_noise_periods(u, v, px, py, 0x51u, 1u)
+              + 0.5f * scene_gradient_noise_periods(u * 2.0f, v * 2.0f, px * 2, py * 2, 0x51u, 2u);
     f /= 1.2f;
     return f < -1.0f ? -1.0f : (f > 1.0f ? 1.0f : f);
 }
