@@ -67,7 +67,7 @@ static void vertical_unit(GDALRasterBandH band, OGRSpatialReferenceH srs, raster
         char factor[32];
         std::snprintf(factor, sizeof factor, "%.4g", 1.0 / h);
         g->vertical_note = std::string("as altitudes não dizem a unidade: tomadas na do sistema de coordenadas, ")
-                           + (name && *name ? name : "foot") + " (se forem metros, acrescente --exaggeration " + factor
+                           + (name && *name ? name : "pé") + " (se forem metros, acrescente --exaggeration " + factor
                            + ")";
         return;
     }
