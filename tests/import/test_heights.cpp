@@ -273,17 +273,20 @@ TEST_F(Heights, TheWrittenScaleIsOneTheViewerTakesAndTheNotesHoldToIt)
         std::printf("%s: ESCALA %g; %s", c.name, s.scale, run.err.c_str());
         EXPECT_GE(s.scale, 5.6e-7);
         EXPECT_LE(s.scale, 75000.0);
-        if (c.scale > 0.0)
+        if (c.scale > 0.0) {
             EXPECT_NEAR(s.scale, c.scale, c.scale * 1e-6);
-        if (c.clamped)
+        }
+        if (c.clamped) {
             EXPECT_NE(run.err.find(c.clamped), std::string::npos) << run.err;
-        else
+        } else {
             EXPECT_EQ(run.err.find("visualizador aceita"), std::string::npos) << run.err;
+        }
         std::smatch m;
         bool mends = std::regex_search(run.err, m, std::regex("--exaggeration ([0-9.e+]+) mantém sua forma"));
         EXPECT_EQ(mends, c.mendable) << run.err;
-        if (s.scale < 0.152243 * 2.0 / 3.0 && !mends)
+        if (s.scale < 0.152243 * 2.0 / 3.0 && !mends) {
             EXPECT_NE(run.err.find("mesmo o máximo, 1000"), std::string::npos) << run.err;
+        }
         if (!mends)
             continue;
         double advised = std::atof(m[1].str().c_str());
