@@ -1,6 +1,7 @@
 # Both viewers start in folders that voxel-import made from a GeoTIFF (hills
-# in a projected system, GDAL's own tools writing it) and show its terrain:
-# every pixel sky or a colour of the imported palette, much of it terrain.
+# in a projected system, GDAL's own tools writing it, a mountain over the
+# camera's start) and show its terrain from above: every pixel sky or a
+# colour of the imported palette, much of it terrain, with sky above.
 set -uo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$1"
@@ -16,7 +17,10 @@ w, h = 700, 600
 with open(sys.argv[1], "w") as f:
     f.write("ncols %d\nnrows %d\nxllcorner 400000\nyllcorner 4500000\ncellsize 30\nNODATA_value -9999\n" % (w, h))
     for j in range(h):
-        f.write(" ".join("%.1f" % (600 + 400 * math.sin(i / 45.0) * math.cos(j / 60.0) + 150 * math.sin((i + 2 * j) / 23.0))
+        # A mountain on the south edge where the camera starts (map cell
+        # (250, 0) of both imports): the importer must roll it out of the way.
+        f.write(" ".join("%.1f" % (600 + 400 * math.sin(i / 45.0) * math.cos(j / 60.0) + 150 * math.sin((i + 2 * j) / 23.0)
+                                   + 2500 * math.exp(-((i - 310) ** 2 + (j - h) ** 2) / 30000.0))
                          for i in range(w)) + "\n")
 PY
 gdal_translate -q -a_srs EPSG:32633 "$work/dem.asc" "$work/dem.tif" || e2e_fail "gdal_translate failed"

@@ -141,11 +141,14 @@ inline bool write_raster(const fs::path &path, const raster &r, const char *driv
     return true;
 }
 
-// A scene as the viewer would load it.
+// A scene as the viewer would load it. The importer may roll the maps to
+// suit the camera's start, and says by how much in voxel.dat's header: cell
+// (x, y) as measured is written at (x + shift_x, y + shift_y).
 struct scene {
     std::string config;
     double scale = 0;
     int width = 0, height = 0;
+    int shift_x = 0, shift_y = 0;
     std::vector<uint8_t> heights, colour;
     uint32_t palette[256];
     int h(int x, int y) const
@@ -155,6 +158,20 @@ struct scene {
         return heights[size_t(y) * size_t(width) + size_t(x)];
     }
     int c(int x, int y) const { return colour[size_t(y) * size_t(width) + size_t(x)]; }
+    // Back to the cells as measured.
+    void unshift()
+    {
+        std::vector<uint8_t> hs(heights.size()), cs(colour.size());
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++) {
+                size_t from = size_t((y + shift_y) % height) * size_t(width) + size_t((x + shift_x) % width);
+                hs[size_t(y) * size_t(width) + size_t(x)] = heights[from];
+                cs[size_t(y) * size_t(width) + size_t(x)] = colour[from];
+            }
+        heights.swap(hs);
+        colour.swap(cs);
+        shift_x = shift_y = 0;
+    }
 };
 
 inline std::string config_string(const std::string &config, const std::string &name)
@@ -164,8 +181,10 @@ inline std::string config_string(const std::string &config, const std::string &n
     return std::regex_search(config, m, re) ? m[1].str() : std::string();
 }
 
-// Reads the scene in dir; false (with a failure recorded) when it is not whole.
-inline bool read_scene(const fs::path &dir, scene *s)
+// Reads the scene in dir, as written or (measured) rolled back to the
+// raster's own cells; false (with a failure recorded) when it is not whole.
+enum scene_order { MEASURED, AS_WRITTEN };
+inline bool read_scene(const fs::path &dir, scene *s, scene_order order = MEASURED)
 {
     s->config = slurp(dir / "voxel.dat");
     std::smatch m;
@@ -196,6 +215,15 @@ inline bool read_scene(const fs::path &dir, scene *s)
         ADD_FAILURE() << "the maps do not read back";
         return false;
     }
+    std::regex shifted("deslocado (-?[0-9]+), (-?[0-9]+) c");
+    if (!std::regex_search(s->config, m, shifted)) {
+        ADD_FAILURE() << "no shift in " << s->config;
+        return false;
+    }
+    s->shift_x = std::atoi(m[1].str().c_str());
+    s->shift_y = std::atoi(m[2].str().c_str());
+    if (order == MEASURED)
+        s->unshift();
     return true;
 }
 
@@ -219,7 +247,8 @@ protected:
         }
     }
     // Imports input into dir/name with extra options; expects success.
-    bool import(const fs::path &input, const std::string &name, const std::vector<std::string> &options, scene *s)
+    bool import(const fs::path &input, const std::string &name, const std::vector<std::string> &options, scene *s,
+                scene_order order = MEASURED)
     {
         std::vector<std::string> args = options;
         args.push_back(input.string());
@@ -228,7 +257,7 @@ protected:
         EXPECT_EQ(r.status, 0) << r.err;
         if (r.status != 0)
             return false;
-        return read_scene(dir / name, s);
+        return read_scene(dir / name, s, order);
     }
     // Entries of dir whose names the importer uses for its temporary folders.
     int leftovers() const

@@ -2,6 +2,7 @@
 // flank) and from an RGB image, georeferenced or covering the same extent,
 // quantised with dithering off unless asked.
 #include "import_fixture.h"
+#include "import/tint.h"
 
 using namespace import_test;
 
@@ -96,6 +97,109 @@ TEST_F(Colour, FromHeightsTheBandsFollowTheElevationAboveSeaLevel)
         };
         EXPECT_EQ(dominant({{80, 80}}), c.summit_material);
         EXPECT_EQ(dominant({{80, 8}, {8, 80}, {151, 80}, {80, 151}}), c.foot_material);
+    }
+}
+
+TEST_F(Colour, FromHeightsASeaFloorIsUnderWaterAndALakeBelowSeaLevelIsALake)
+{
+    // Bathymetry wholly below sea level is sea floor, darker where deeper;
+    // a flat lake below sea level (the Dead Sea's) is a lake in dry land,
+    // whether the land rises above sea level or not.
+    enum { WATER = 0 };
+    struct {
+        const char *name;
+        std::function<double(int, int, int)> value;
+        bool floor;  // every cell under water
+    } cases[] = {
+        {"bathymetry", [](int i, int j, int) { return -2213.0 - 2013.0 * std::sin(i * 0.03) * std::cos(j * 0.025); }, true},
+        {"dead_sea", [](int i, int, int) { return i < 70 ? -430.0 : -430.0 + 12.0 * (i - 70); }, false},
+        {"dead_sea_shore", [](int i, int, int) { return i < 70 ? -430.0 : -430.0 + 2.0 * (i - 70); }, false},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        raster r;
+        r.width = r.height = 200;
+        r.value = c.value;
+        fs::path input = dir / (std::string(c.name) + ".tif");
+        ASSERT_TRUE(write_raster(input, r));
+        scene s;
+        ASSERT_TRUE(import(input, c.name, {"--wrap", "none", "--no-pads"}, &s));
+        int water = 0;
+        for (uint8_t v : s.colour)
+            water += v / 32 == WATER;
+        if (c.floor) {
+            EXPECT_EQ(water, s.width * s.height);
+            // Deepest and shallowest ground, where the sine peaks.
+            double deep = 0.0, shallow = 0.0;
+            for (int dy = -2; dy <= 2; dy++)
+                for (int dx = -2; dx <= 2; dx++) {
+                    deep += luminance(s.palette[s.c(52 + dx, 199 + dy - 2)]);
+                    shallow += luminance(s.palette[s.c(157 + dx, 199 + dy - 2)]);
+                }
+            EXPECT_LT(deep, shallow);
+        } else {
+            // The lake is water, the land beside it is not.
+            EXPECT_EQ(s.c(30, 100) / 32, WATER);
+            EXPECT_NE(s.c(150, 100) / 32, WATER);
+            EXPECT_LT(water, s.width * s.height / 2);
+        }
+    }
+}
+
+TEST_F(Colour, FromHeightsTheForestBorderRunsSmoothly)
+{
+    // A long gentle slope through the grass/forest border at 300 m, at true
+    // proportions: the border wanders as a line, not a band of speckles, so
+    // neighbouring cells seldom differ in material.
+    enum { GRASS = 2, FOREST = 4 };
+    raster r;
+    r.width = r.height = 256;
+    r.value = [](int i, int, int) { return 180.0 + 240.0 * i / 255.0; };
+    fs::path input = dir / "slope.tif";
+    ASSERT_TRUE(write_raster(input, r));
+    scene s;
+    ASSERT_TRUE(import(input, "slope", {"--wrap", "none", "--no-pads"}, &s));
+    int changes = 0, lowest_first = s.width, highest_first = 0;
+    for (int y = 0; y < s.height; y++) {
+        int first = -1;
+        for (int x = 0; x < s.width; x++) {
+            int m = s.c(x, y) / 32;
+            ASSERT_TRUE(m == GRASS || m == FOREST) << x << ", " << y << ": " << m;
+            if (m == FOREST && first < 0)
+                first = x;
+            if (x + 1 < s.width)
+                changes += m != s.c(x + 1, y) / 32;
+            if (y + 1 < s.height)
+                changes += m != s.c(x, y + 1) / 32;
+        }
+        lowest_first = std::min(lowest_first, first);
+        highest_first = std::max(highest_first, first);
+    }
+    std::printf("border: %d changes between neighbours, first forest from column %d to %d\n", changes,
+                lowest_first, highest_first);
+    EXPECT_LT(changes, 4 * s.height);
+    EXPECT_GT(highest_first - lowest_first, 10) << "the border runs as a contour";
+}
+
+TEST(BorderField, SmoothSeamlessAndTheSameEachTime)
+{
+    for (auto size : {std::make_pair(256, 256), std::make_pair(300, 200), std::make_pair(128, 4096)}) {
+        const int w = size.first, h = size.second;
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        float inside = 0.0f, across = 0.0f, lo = 1.0f, hi = -1.0f;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                float f = tint_border_field(x, y, w, h);
+                ASSERT_EQ(f, tint_border_field(x, y, w, h));
+                lo = std::min(lo, f);
+                hi = std::max(hi, f);
+                float right = tint_border_field((x + 1) % w, y, w, h), up = tint_border_field(x, (y + 1) % h, w, h);
+                float step = std::max(std::fabs(right - f), std::fabs(up - f));
+                (x + 1 == w || y + 1 == h ? across : inside) = std::max(x + 1 == w || y + 1 == h ? across : inside, step);
+            }
+        EXPECT_LT(inside, 0.2f);
+        EXPECT_LE(across, inside * 1.5f);
+        EXPECT_GT(hi - lo, 0.8f);
     }
 }
 

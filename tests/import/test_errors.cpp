@@ -88,16 +88,16 @@ TEST_F(Errors, UnusableInputsAreNamedWithTheirCause)
         std::vector<std::string> options;
         const char *cause;
     } cases[] = {
-        {text, {}, "not a raster"},
-        {missing, {}, "No such file"},
-        {void_file, {}, "no elevation data"},
-        {nan_file, {}, "no elevation data"},
-        {complex_file, {}, "complex"},
-        {rgb_file, {}, "has 3 bands: choose the one of elevations with --band N (a colour image goes with --colour)"},
-        {rgb_file, {"--band", "4"}, "has no band 4"},
-        {good, {"--band", "2"}, "has no band 2"},
-        {fifo, {}, "not a regular file"},
-        {folder, {}, "not a regular file"},
+        {text, {}, "não é um raster"},
+        {missing, {}, "arquivo ou pasta inexistente"},
+        {void_file, {}, "sem dados de altitude"},
+        {nan_file, {}, "sem dados de altitude"},
+        {complex_file, {}, "complexos"},
+        {rgb_file, {}, "tem 3 bandas: escolha a das altitudes com --band N (uma imagem colorida vai com --colour)"},
+        {rgb_file, {"--band", "4"}, "não tem a banda 4"},
+        {good, {"--band", "2"}, "não tem a banda 2"},
+        {fifo, {}, "não é um arquivo comum"},
+        {folder, {}, "não é um arquivo comum"},
     };
     int n = 0;
     for (auto &c : cases) {
@@ -138,11 +138,11 @@ TEST_F(Errors, UnusableColourImagesAreNamedWithTheirCause)
         fs::path image;
         const char *cause;
     } cases[] = {
-        {text, "not a raster"},
-        {grey_file, "has one band, not the three of an RGB image nor a palette"},
-        {pair_file, "has two bands"},
-        {far_file, "does not overlap the elevation raster"},
-        {fifo, "not a regular file"},
+        {text, "não é um raster"},
+        {grey_file, "tem uma banda, não as três de uma imagem RGB nem uma paleta"},
+        {pair_file, "tem duas bandas"},
+        {far_file, "não se sobrepõe ao raster de altitudes"},
+        {fifo, "não é um arquivo comum"},
     };
     int n = 0;
     for (auto &c : cases) {
@@ -162,9 +162,9 @@ TEST_F(Errors, AnOutdirThatCannotBeWrittenIsRefused)
         fs::path outdir;
         const char *cause;
     } cases[] = {
-        {file / "scene", "cannot be written"},
-        {file, "not a folder"},
-        {dir / "no" / "such" / "parent", "cannot be written"},
+        {file / "scene", "não é possível escrever"},
+        {file, "não é uma pasta"},
+        {dir / "no" / "such" / "parent", "não é possível escrever"},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.outdir.string());
@@ -174,7 +174,7 @@ TEST_F(Errors, AnOutdirThatCannotBeWrittenIsRefused)
         fs::path locked = dir / "locked";
         fs::create_directory(locked);
         fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-        expect_refused({good.string(), locked.string()}, 1, locked.string(), "cannot be written", locked);
+        expect_refused({good.string(), locked.string()}, 1, locked.string(), "não é possível escrever", locked);
     }
 }
 
@@ -231,7 +231,7 @@ TEST_F(Errors, HelpAndVersion)
     run_result help = run_tool(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char *option : {"--size", "--band", "--fixed", "--exaggeration", "--wrap", "--colour", "--no-pads", "--force",
-                               "--quiet", "INPUT OUTDIR"})
+                               "--no-shift", "--quiet", "ENTRADA PASTA"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     run_result version = run_tool(dir, {"--version"});
     EXPECT_EQ(version.status, 0);
@@ -249,7 +249,7 @@ TEST_F(Errors, QuietWhenStandardErrorIsNotATerminal)
     run_result plain = run_tool(dir, {input.string(), (dir / "a").string()});
     EXPECT_EQ(plain.status, 0);
     EXPECT_EQ(plain.err.find('%'), std::string::npos) << plain.err;
-    EXPECT_NE(plain.err.find("no coordinate system"), std::string::npos) << plain.err;
+    EXPECT_NE(plain.err.find("sem sistema de coordenadas"), std::string::npos) << plain.err;
     run_result quiet = run_tool(dir, {"--quiet", input.string(), (dir / "b").string()});
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.err, "");

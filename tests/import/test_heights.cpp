@@ -152,7 +152,7 @@ TEST_F(Heights, ElevationsWithoutAUnitFollowAFeetBasedCoordinateSystemWithANote)
     struct {
         int epsg;
         const char *note;
-    } cases[] = {{2264, "taken in the coordinate system's unit, US survey foot"}, {32633, nullptr}};
+    } cases[] = {{2264, "tomadas na do sistema de coordenadas, US survey foot"}, {32633, nullptr}};
     for (auto &c : cases) {
         SCOPED_TRACE(c.epsg);
         raster r;
@@ -171,7 +171,7 @@ TEST_F(Heights, ElevationsWithoutAUnitFollowAFeetBasedCoordinateSystemWithANote)
         if (c.note)
             EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;
         else
-            EXPECT_EQ(run.err.find("unit"), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find("unidade"), std::string::npos) << run.err;
         scene s;
         ASSERT_TRUE(read_scene(out, &s));
         expect_true_slopes(s, PLANE);
@@ -216,7 +216,7 @@ TEST_F(Heights, FlattenedObjectsGetANoteWithTheExaggerationThatKeepsTheirShape)
         run_result run = run_tool(dir, {"--wrap", "none", "--no-pads", input.string(), (dir / name).string()});
         ASSERT_EQ(run.status, 0) << run.err;
         std::smatch m;
-        bool noted = std::regex_search(run.err, m, std::regex("flattened.*--exaggeration ([0-9.]+) keeps their shape"));
+        bool noted = std::regex_search(run.err, m, std::regex("achatados.*--exaggeration ([0-9.]+) mantém sua forma"));
         EXPECT_EQ(noted, c.flattened) << run.err;
         if (!noted)
             continue;
@@ -229,10 +229,74 @@ TEST_F(Heights, FlattenedObjectsGetANoteWithTheExaggerationThatKeepsTheirShape)
         run_result again = run_tool(dir, {"--wrap", "none", "--no-pads", "--exaggeration", m[1].str(), input.string(),
                                           (dir / (name + "-shaped")).string()});
         ASSERT_EQ(again.status, 0) << again.err;
-        EXPECT_EQ(again.err.find("flattened"), std::string::npos) << again.err;
+        EXPECT_EQ(again.err.find("achatados"), std::string::npos) << again.err;
         scene shaped_scene;
         ASSERT_TRUE(read_scene(dir / (name + "-shaped"), &shaped_scene));
         EXPECT_NEAR(shaped_scene.scale, 0.152243, 0.152243 * 0.05);
+    }
+}
+
+TEST_F(Heights, TheWrittenScaleIsOneTheViewerTakesAndTheNotesHoldToIt)
+{
+    // The viewer replaces an ESCALA outside 5.6e-7 to 75000 by its default.
+    // A scale clamped into that range is said; advice on the objects' shape
+    // names an --exaggeration the importer takes and that restores their
+    // scale, or says that none does.
+    struct {
+        const char *name;
+        double relief_m, cell_m;
+        const char *exaggeration;
+        double scale;         // as written (0: the proportions' own)
+        const char *clamped;  // the note on the scale, or nullptr
+        bool mendable;        // the shape note names a value that mends it
+    } cases[] = {
+        {"tiny", 300.0, 30.0, "1e-30", 5.6e-7, "abaixo do que o visualizador aceita", true},
+        {"centimetre", 0.01, 1000.0, "1", 5.6e-7, "abaixo do que o visualizador aceita", false},
+        {"sheer", 3000.0, 0.001, "1000", 75000.0, "passa do que o visualizador aceita", false},
+        {"gentle", 300.0, 30.0, "1", 0.0, nullptr, true},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        raster r;
+        r.width = r.height = 140;
+        r.gt[1] = c.cell_m;
+        r.gt[5] = -c.cell_m;
+        double relief = c.relief_m;
+        r.value = [relief](int i, int j, int) { return 100.0 + relief * (i + j) / 278.0; };
+        fs::path input = dir / (std::string(c.name) + ".tif");
+        ASSERT_TRUE(write_raster(input, r));
+        run_result run = run_tool(dir, {"--no-pads", "--exaggeration", c.exaggeration, input.string(),
+                                        (dir / c.name).string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        scene s;
+        ASSERT_TRUE(read_scene(dir / c.name, &s));
+        std::printf("%s: ESCALA %g; %s", c.name, s.scale, run.err.c_str());
+        EXPECT_GE(s.scale, 5.6e-7);
+        EXPECT_LE(s.scale, 75000.0);
+        if (c.scale > 0.0) {
+            EXPECT_NEAR(s.scale, c.scale, c.scale * 1e-6);
+        }
+        if (c.clamped) {
+            EXPECT_NE(run.err.find(c.clamped), std::string::npos) << run.err;
+        } else {
+            EXPECT_EQ(run.err.find("visualizador aceita"), std::string::npos) << run.err;
+        }
+        std::smatch m;
+        bool mends = std::regex_search(run.err, m, std::regex("--exaggeration ([0-9.e+]+) mantém sua forma"));
+        EXPECT_EQ(mends, c.mendable) << run.err;
+        if (s.scale < 0.152243 * 2.0 / 3.0 && !mends) {
+            EXPECT_NE(run.err.find("mesmo o máximo, 1000"), std::string::npos) << run.err;
+        }
+        if (!mends)
+            continue;
+        double advised = std::atof(m[1].str().c_str());
+        EXPECT_LE(advised, 1000.0);
+        run_result again = run_tool(dir, {"--no-pads", "--exaggeration", m[1].str(), input.string(),
+                                          (dir / (std::string(c.name) + "-mended")).string()});
+        ASSERT_EQ(again.status, 0) << again.err;
+        scene mended;
+        ASSERT_TRUE(read_scene(dir / (std::string(c.name) + "-mended"), &mended));
+        EXPECT_NEAR(mended.scale, 0.152243, 0.152243 * 0.05);
     }
 }
 
@@ -361,7 +425,7 @@ TEST_F(Heights, OneElevationGivesAFlatMapAndTheDefaultScale)
         std::vector<std::string> args = {"--no-pads", "--wrap", "none", input.string(), (dir / c.name).string()};
         run_result run = run_tool(dir, args);
         ASSERT_EQ(run.status, 0) << run.err;
-        std::string note = "the " + std::to_string(c.width) + " x " + std::to_string(c.height) + " map has one elevation";
+        std::string note = "o mapa de " + std::to_string(c.width) + " x " + std::to_string(c.height) + " tem uma só altitude";
         EXPECT_NE(run.err.find(note), std::string::npos) << run.err;
         scene s;
         ASSERT_TRUE(read_scene(dir / c.name, &s));
@@ -383,8 +447,8 @@ TEST_F(Heights, SizeOneMakesTheMapFlatNotTheRaster)
     ASSERT_TRUE(write_raster(input, shaped(r, CONE, false)));
     run_result run = run_tool(dir, {"--size", "1", input.string(), (dir / "one").string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("the 1 x 1 map has one elevation only"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("holds one elevation"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("o mapa de 1 x 1 tem uma só altitude"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("raster tem uma"), std::string::npos) << run.err;
 }
 
 TEST_F(Heights, FixedGivesTheCentreSquareAt512)

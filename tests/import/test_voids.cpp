@@ -34,7 +34,7 @@ TEST_F(Voids, NotANumberAndInfinitiesAreFilledFromTheirSurroundings)
         scene s;
         ASSERT_TRUE(import(input, c.name, {"--wrap", "none", "--no-pads"}, &s));
         // The elevations' range, in metres.
-        EXPECT_TRUE(std::regex_search(s.config, std::regex("altitudes -?[0-9.]+ a -?[0-9.]+ m\\n")))
+        EXPECT_TRUE(std::regex_search(s.config, std::regex("altitudes -?[0-9.]+ a -?[0-9.]+ m;")))
             << s.config;
         EXPECT_EQ(s.config.find("inf"), std::string::npos) << s.config;
         EXPECT_EQ(s.config.find("nan"), std::string::npos) << s.config;

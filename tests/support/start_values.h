@@ -5,6 +5,7 @@
 #include "shell/shell.h"
 #include "shell/shell_window.h"
 #include "terrain/terrain.h"
+#include "support/start_camera.h"
 
 inline void set_start_values()
 {
@@ -12,16 +13,7 @@ inline void set_start_values()
     view_empty = false;
     close_pending = false;
     quit_pending = false;
-    heading = 1024;
-    eye_x = EYE_X_START;
-    eye_y = 0;
-    eye_height = EYE_HEIGHT_START;
-    speed = SPEED_START;
-    saved_speed = 0;
-    detail = 1;
+    set_start_camera();
     overlay_mode = 1;
     bilinear_mode = 0;
-    height_scale = DEFAULT_HEIGHT_SCALE;
-    view_width = 320;
-    view_height = 200;
 }

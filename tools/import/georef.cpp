@@ -50,7 +50,7 @@ static void vertical_unit(GDALRasterBandH band, OGRSpatialReferenceH srs, raster
     }
     if (unit && *unit) {
         g->vertical_m = 1.0;
-        g->vertical_note = std::string("elevation unit '") + unit + "' unknown: taken as metres";
+        g->vertical_note = std::string("unidade de altitude '") + unit + "' desconhecida: tomada como metros";
         return;
     }
     if (srs && OSRIsCompound(srs)) {
@@ -66,8 +66,8 @@ static void vertical_unit(GDALRasterBandH band, OGRSpatialReferenceH srs, raster
         g->vertical_m = h;
         char factor[32];
         std::snprintf(factor, sizeof factor, "%.4g", 1.0 / h);
-        g->vertical_note = std::string("the elevations name no unit: taken in the coordinate system's unit, ")
-                           + (name && *name ? name : "foot") + " (if they are metres, add --exaggeration " + factor
+        g->vertical_note = std::string("as altitudes não dizem a unidade: tomadas na do sistema de coordenadas, ")
+                           + (name && *name ? name : "pé") + " (se forem metros, acrescente --exaggeration " + factor
                            + ")";
         return;
     }
@@ -96,7 +96,7 @@ bool read_geometry(GDALDatasetH dataset, GDALRasterBandH band, raster_geometry *
         double cy = gt[3] + gt[4] * 0.5 * g.width + gt[5] * 0.5 * g.height;
         double latitude = cy * degrees;
         if (!std::isfinite(latitude) || std::fabs(latitude) >= 89.9) {
-            *error = "centre latitude out of range";
+            *error = "latitude do centro fora do intervalo";
             return false;
         }
         OGRErr err = OGRERR_NONE;
@@ -118,7 +118,7 @@ bool read_geometry(GDALDatasetH dataset, GDALRasterBandH band, raster_geometry *
     g.cell_y_m = std::hypot(gt[2] * mx, gt[5] * my);
     if (!std::isfinite(g.cell_x_m) || !std::isfinite(g.cell_y_m) || g.cell_x_m <= 0.0 || g.cell_y_m <= 0.0
         || g.cell_x_m / g.cell_y_m > 1e6 || g.cell_y_m / g.cell_x_m > 1e6) {
-        *error = "absurd cell size in the geotransform";
+        *error = "tamanho de célula absurdo na georreferência";
         return false;
     }
     *out = g;

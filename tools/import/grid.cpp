@@ -27,7 +27,7 @@ static int cells_over(double extent, double cell)
 bool plan_grid(const grid_request &r, grid_plan *plan, std::string *error)
 {
     if (r.width < 1 || r.height < 1 || r.width > 100000000 || r.height > 100000000) {
-        *error = "absurd raster size";
+        *error = "tamanho de raster absurdo";
         return false;
     }
     grid_plan p;
@@ -66,7 +66,7 @@ bool plan_grid(const grid_request &r, grid_plan *plan, std::string *error)
     p.out_h = p.grid_h - p.blend_y;
     if (p.out_w < 1 || p.out_h < 1 || p.grid_w > 65535 || p.grid_h > 65535
         || double(p.grid_w) * double(p.grid_h) > 400e6) {
-        *error = "absurd map size " + std::to_string(p.grid_w) + " x " + std::to_string(p.grid_h);
+        *error = "tamanho de mapa absurdo " + std::to_string(p.grid_w) + " x " + std::to_string(p.grid_h);
         return false;
     }
     *plan = p;

@@ -3,6 +3,11 @@
 #include "import/levels.h"
 #include <cmath>
 
+static double clamp_scale(double s)
+{
+    return s < IMPORT_MIN_SCALE ? IMPORT_MIN_SCALE : (s > IMPORT_MAX_SCALE ? IMPORT_MAX_SCALE : s);
+}
+
 height_levels make_levels(const std::vector<float> &elevation, double vertical_m, double cell_m,
                           double exaggeration)
 {
@@ -26,16 +31,27 @@ height_levels make_levels(const std::vector<float> &elevation, double vertical_m
         double u = (double(elevation[i]) - lo) * k;
         l.units[i] = float(u > 255.0 ? 255.0 : (u < 0.0 ? 0.0 : u));
     }
-    l.scale = range * vertical_m / 255.0 / cell_m * exaggeration;
+    l.true_scale = range * vertical_m / 255.0 / cell_m;
+    l.wanted_scale = l.true_scale * exaggeration;
+    l.scale = clamp_scale(l.wanted_scale);
     return l;
 }
 
-double objects_shape_exaggeration(double scale, double exaggeration)
+shape_advice objects_shape_advice(const height_levels &levels)
 {
-    if (!(scale > 0.0) || !(exaggeration > 0.0) || scale >= IMPORT_DEFAULT_SCALE * 2.0 / 3.0)
-        return 0.0;
-    double wanted = IMPORT_DEFAULT_SCALE / (scale / exaggeration);
+    shape_advice a;
+    if (levels.flat || !(levels.true_scale > 0.0) || levels.scale >= IMPORT_DEFAULT_SCALE * 2.0 / 3.0)
+        return a;
+    a.flattened = true;
+    double wanted = IMPORT_DEFAULT_SCALE / levels.true_scale;
     double digits = std::pow(10.0, std::floor(std::log10(wanted)) - 1.0);
     wanted = std::round(wanted / digits) * digits;
-    return wanted > 1000.0 ? 1000.0 : wanted;
+    if (wanted <= IMPORT_MAX_EXAGGERATION) {
+        a.reachable = true;
+        a.exaggeration = wanted;
+    } else {
+        a.exaggeration = wanted;
+        a.best_scale = clamp_scale(levels.true_scale * IMPORT_MAX_EXAGGERATION);
+    }
+    return a;
 }

@@ -1,6 +1,7 @@
 // Parser of voxel-import's command line: GNU-style long options, with the
 // value either in the next word or after "=", and "--" ending the options.
 #include "import/options.h"
+#include "import/levels.h"
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -26,7 +27,7 @@ static bool parse_factor(const std::string &text, double *value)
     char *end = nullptr;
     errno = 0;
     double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(v) || v <= 0.0 || v > 1000.0)
+    if (errno != 0 || *end != '\0' || !std::isfinite(v) || v <= 0.0 || v > IMPORT_MAX_EXAGGERATION)
         return false;
     *value = v;
     return true;
@@ -34,27 +35,29 @@ static bool parse_factor(const std::string &text, double *value)
 
 const char *options_help()
 {
-    return "Usage: voxel-import [OPTION]... INPUT OUTDIR\n"
-           "Turn elevation data that GDAL reads (GeoTIFF, SRTM .hgt, ESRI ASCII grid, ...)\n"
-           "into a scene folder for voxel_float and voxel_fixed.\n"
+    return "Uso: voxel-import [OPÇÃO]... ENTRADA PASTA\n"
+           "Faz de dados de altitude que o GDAL lê (GeoTIFF, SRTM .hgt, grade ASCII da ESRI, ...)\n"
+           "uma pasta de cena para voxel_float e voxel_fixed.\n"
            "\n"
-           "  --size N            longer side of the maps in cells (default: the raster's\n"
-           "                      finest resolution, at most 4096)\n"
-           "  --fixed             exactly 512 x 512 cells from the centre square, for voxel_fixed\n"
-           "  --band N            the band of INPUT that holds the elevations (needed when\n"
-           "                      INPUT has more than one)\n"
-           "  --exaggeration F    vertical exaggeration over the true proportions (default 1)\n"
-           "  --wrap blend|none   blend: make opposite edges meet (default); none: keep the\n"
-           "                      raster as it is\n"
-           "  --colour IMAGE      colour map from an RGB raster instead of from the heights\n"
-           "  --dither            dither the quantised --colour image\n"
-           "  --no-pads           keep the terrain under the nine objects as measured\n"
-           "  --force             replace the scene in an OUTDIR that holds voxel.dat\n"
-           "  --quiet             no progress line\n"
-           "  --help              show this help and exit\n"
-           "  --version           show the version and exit\n"
+           "  --size N            lado maior dos mapas em células (padrão: a resolução mais\n"
+           "                      fina do raster, no máximo 4096)\n"
+           "  --fixed             exatamente 512 x 512 células do quadrado central, para voxel_fixed\n"
+           "  --band N            a banda de ENTRADA que guarda as altitudes (necessária quando\n"
+           "                      ENTRADA tem mais de uma)\n"
+           "  --exaggeration F    exagero vertical sobre as proporções verdadeiras (padrão 1,\n"
+           "                      no máximo 1000)\n"
+           "  --wrap blend|none   blend: faz as bordas opostas se encontrarem (padrão); none:\n"
+           "                      mantém o raster como está\n"
+           "  --colour IMAGEM     mapa de cores de um raster RGB em vez das altitudes\n"
+           "  --dither            pontilha a imagem de --colour ao reduzir suas cores\n"
+           "  --no-pads           mantém o terreno sob os nove objetos como medido\n"
+           "  --no-shift          não desloca o mapa para a partida da câmera\n"
+           "  --force             substitui a cena de uma PASTA que contém voxel.dat\n"
+           "  --quiet             sem linha de progresso nem notas\n"
+           "  --help              mostra esta ajuda e sai\n"
+           "  --version           mostra a versão e sai\n"
            "\n"
-           "Exit status: 0 on success, 1 on failure, 2 on a usage error.\n";
+           "Estado de saída: 0 em caso de sucesso, 1 em caso de falha, 2 num erro de uso.\n";
 }
 
 options_result parse_options(int argc, char **argv, import_options *out, std::string *error)
@@ -70,7 +73,7 @@ options_result parse_options(int argc, char **argv, import_options *out, std::st
             else if (positional == 1)
                 o.outdir = arg;
             else {
-                *error = "unexpected argument '" + arg + "'";
+                *error = "argumento inesperado '" + arg + "'";
                 return OPTIONS_USAGE;
             }
             positional++;
@@ -91,12 +94,12 @@ options_result parse_options(int argc, char **argv, import_options *out, std::st
         bool wants_value = name == "--size" || name == "--band" || name == "--exaggeration" || name == "--wrap" || name == "--colour";
         if (wants_value && !has_value) {
             if (i + 1 >= argc) {
-                *error = "option '" + name + "' needs a value";
+                *error = "a opção '" + name + "' precisa de um valor";
                 return OPTIONS_USAGE;
             }
             value = argv[++i];
         } else if (!wants_value && has_value) {
-            *error = "option '" + name + "' takes no value";
+            *error = "a opção '" + name + "' não leva valor";
             return OPTIONS_USAGE;
         }
         if (name == "--help" || name == "-h")
@@ -105,17 +108,17 @@ options_result parse_options(int argc, char **argv, import_options *out, std::st
             return OPTIONS_VERSION;
         if (name == "--size") {
             if (!parse_int(value, &o.size) || o.size < 1 || o.size > IMPORT_MAX_SIZE) {
-                *error = "--size wants a whole number from 1 to " + std::to_string(IMPORT_MAX_SIZE) + ", not '" + value + "'";
+                *error = "--size quer um número inteiro de 1 a " + std::to_string(IMPORT_MAX_SIZE) + ", não '" + value + "'";
                 return OPTIONS_USAGE;
             }
         } else if (name == "--band") {
             if (!parse_int(value, &o.band) || o.band < 1) {
-                *error = "--band wants a band number from 1, not '" + value + "'";
+                *error = "--band quer um número de banda a partir de 1, não '" + value + "'";
                 return OPTIONS_USAGE;
             }
         } else if (name == "--exaggeration") {
             if (!parse_factor(value, &o.exaggeration)) {
-                *error = "--exaggeration wants a number above 0 and at most 1000, not '" + value + "'";
+                *error = "--exaggeration quer um número acima de 0 e no máximo 1000, não '" + value + "'";
                 return OPTIONS_USAGE;
             }
         } else if (name == "--wrap") {
@@ -124,12 +127,12 @@ options_result parse_options(int argc, char **argv, import_options *out, std::st
             else if (value == "blend")
                 o.seamless = true;
             else {
-                *error = "--wrap wants 'blend' or 'none', not '" + value + "'";
+                *error = "--wrap quer 'blend' ou 'none', não '" + value + "'";
                 return OPTIONS_USAGE;
             }
         } else if (name == "--colour") {
             if (value.empty()) {
-                *error = "--colour wants an image file";
+                *error = "--colour quer um arquivo de imagem";
                 return OPTIONS_USAGE;
             }
             o.colour = value;
@@ -139,25 +142,27 @@ options_result parse_options(int argc, char **argv, import_options *out, std::st
             o.dither = true;
         else if (name == "--no-pads")
             o.pads = false;
+        else if (name == "--no-shift")
+            o.shift = false;
         else if (name == "--force")
             o.force = true;
         else if (name == "--quiet" || name == "-q")
             o.quiet = true;
         else {
-            *error = "unknown option '" + arg + "'";
+            *error = "opção desconhecida '" + arg + "'";
             return OPTIONS_USAGE;
         }
     }
     if (positional < 2) {
-        *error = positional == 0 ? "missing INPUT and OUTDIR" : "missing OUTDIR";
+        *error = positional == 0 ? "faltam ENTRADA e PASTA" : "falta PASTA";
         return OPTIONS_USAGE;
     }
     if (o.fixed && o.size != 0) {
-        *error = "--fixed and --size cannot be combined";
+        *error = "--fixed e --size não se combinam";
         return OPTIONS_USAGE;
     }
     if (o.dither && o.colour.empty()) {
-        *error = "--dither applies to --colour only";
+        *error = "--dither vale só com --colour";
         return OPTIONS_USAGE;
     }
     *out = o;

@@ -12,6 +12,7 @@ struct import_options {
     bool fixed = false;         // exactly 512 x 512 from the centre square
     bool seamless = true;       // --wrap blend (default) or none
     bool pads = true;
+    bool shift = true;          // roll the map to suit the camera's start
     bool force = false;
     bool quiet = false;
     bool dither = false;

@@ -15,7 +15,8 @@
 static std::string photo_cause(const char *what)
 {
     const char *msg = CPLGetLastErrorMsg();
-    return msg && *msg ? std::string(what) + ": " + msg : std::string(what);
+    // GDAL's own words, in English, are kept as its detail.
+    return msg && *msg ? std::string(what) + " (GDAL: " + msg + ")" : std::string(what);
 }
 
 // The part of the raster's geotransform that the grid covers, one grid cell a pixel.
@@ -47,7 +48,7 @@ static bool photo_warp(GDALDatasetH photo, GDALDatasetH target, const grid_plan 
     CPLErr err = GDALReprojectImage(photo, nullptr, target, nullptr, alg, 0.0, 0.125, progress_callback, nullptr,
                                     nullptr);
     if (err != CE_None) {
-        *error = photo_cause("cannot warp it onto the map");
+        *error = photo_cause("não foi possível projetá-la sobre o mapa");
         return false;
     }
     return true;
@@ -90,14 +91,14 @@ bool photo_resample(const char *path, GDALDatasetH dem, const grid_plan &plan, s
 {
     GDALDatasetH photo = GDALOpenEx(path, GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
     if (!photo) {
-        *error = "not a raster that GDAL reads";
+        *error = "não é um raster que o GDAL leia";
         return false;
     }
     GDALDatasetH original = nullptr;
     int bands = GDALGetRasterCount(photo);
     if (bands < 1) {
         GDALClose(photo);
-        *error = "has no raster band";
+        *error = "não tem banda raster";
         return false;
     }
     if (bands == 1 && GDALGetRasterColorTable(GDALGetRasterBand(photo, 1))) {
@@ -107,7 +108,7 @@ bool photo_resample(const char *path, GDALDatasetH dem, const grid_plan &plan, s
         GDALTranslateOptionsFree(opts);
         if (!expanded) {
             GDALClose(photo);
-            *error = photo_cause("cannot expand its palette");
+            *error = photo_cause("não foi possível expandir sua paleta");
             return false;
         }
         original = photo;  // the VRT reads through it: closed last
@@ -127,7 +128,7 @@ bool photo_resample(const char *path, GDALDatasetH dem, const grid_plan &plan, s
             GDALClose(photo);
             if (original)
                 GDALClose(original);
-            *error = photo_cause("cannot hold the map in memory");
+            *error = photo_cause("não há memória para o mapa");
             return false;
         }
         double gt[6];
@@ -146,14 +147,14 @@ bool photo_resample(const char *path, GDALDatasetH dem, const grid_plan &plan, s
                               planes.data() + n * size_t(b), plan.grid_w, plan.grid_h, GDT_Float32, 0, 0)
                  == CE_None;
         if (!ok && error->empty())
-            *error = photo_cause("cannot read it");
+            *error = photo_cause("não foi possível lê-la");
         GDALClose(target);
         if (ok) {
             size_t covered = 0;
             for (size_t i = 0; i < n; i++)
                 covered += std::isfinite(planes[i]);
             if (covered == 0) {
-                *error = "does not overlap the elevation raster";
+                *error = "não se sobrepõe ao raster de altitudes";
                 ok = false;
             }
         }
@@ -194,7 +195,7 @@ bool photo_quantise(const std::vector<float> &rgb, int width, int height, bool d
     }
     liq_attr *attr = liq_attr_create();
     if (!attr) {
-        *error = "cannot start the colour quantiser";
+        *error = "não foi possível iniciar o quantizador de cores";
         return false;
     }
     liq_set_max_colors(attr, 256);
@@ -215,7 +216,7 @@ bool photo_quantise(const std::vector<float> &rgb, int width, int height, bool d
             palette[i * 3 + 2] = pal->entries[i].b;
         }
     } else
-        *error = "cannot quantise its colours";
+        *error = "não foi possível quantizar suas cores";
     if (result)
         liq_result_destroy(result);
     if (image)

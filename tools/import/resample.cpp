@@ -19,7 +19,8 @@ GDALDatasetH wrap_plane(float *data, int width, int height)
 static std::string gdal_cause(const char *what)
 {
     const char *msg = CPLGetLastErrorMsg();
-    return msg && *msg ? std::string(what) + ": " + msg : std::string(what);
+    // GDAL's own words, in English, are kept as its detail.
+    return msg && *msg ? std::string(what) + " (GDAL: " + msg + ")" : std::string(what);
 }
 
 // One RasterIO read of a floating window into a width x height buffer.
@@ -51,7 +52,7 @@ static bool read_window(GDALRasterBandH band, double x, double y, double w, doub
                                 0, 0, &arg);
     GDALDestroyScaledProgress(scaled);
     if (err != CE_None) {
-        *error = gdal_cause("cannot read the raster");
+        *error = gdal_cause("não foi possível ler o raster");
         return false;
     }
     return true;
@@ -77,7 +78,7 @@ bool resample_window(GDALRasterBandH band, double x, double y, double w, double 
         return false;
     GDALDatasetH mem = wrap_plane(across.data(), width, rows);
     if (!mem) {
-        *error = gdal_cause("cannot hold the raster in memory");
+        *error = gdal_cause("não há memória para o raster");
         return false;
     }
     bool ok = read_window(GDALGetRasterBand(mem, 1), 0.0, y - double(y0), double(width), h, width, height, ay,
@@ -173,7 +174,7 @@ bool resample_heights(GDALRasterBandH band, const grid_plan &plan, std::vector<f
     if (!plane_voids(band, ax.from, ay.from, ax.span, ay.span, ax.cells, ay.cells, plane, &known, &valid, error))
         return false;
     if (valid == 0) {
-        *error = "no elevation data (every cell is no data, NaN or infinite)";
+        *error = "sem dados de altitude (toda célula é sem dado, NaN ou infinita)";
         return false;
     }
     if (valid < plane.size())
@@ -186,7 +187,7 @@ bool resample_heights(GDALRasterBandH band, const grid_plan &plan, std::vector<f
     }
     GDALDatasetH filled = wrap_plane(plane.data(), ax.cells, ay.cells);
     if (!filled) {
-        *error = gdal_cause("cannot hold the raster in memory");
+        *error = gdal_cause("não há memória para o raster");
         return false;
     }
     progress_stage(0.6, 0.9);

@@ -2,6 +2,7 @@
 // folder that has it holds a complete scene; a signal during the run removes
 // the temporary folder with async-signal-safe calls only.
 #include "import/scene_out.h"
+#include "import/messages.h"
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #include "scene/facade.h"
@@ -77,34 +78,34 @@ bool outdir_usable(const std::string &outdir, bool force, std::string *error)
     struct stat st;
     if (stat(outdir.c_str(), &st) == 0) {
         if (!S_ISDIR(st.st_mode)) {
-            *error = "exists and is not a folder";
+            *error = "existe e não é uma pasta";
             return false;
         }
         if (!force && access((outdir + "/" + SCENE_CONFIG_FILE).c_str(), F_OK) == 0) {
-            *error = "already holds a scene (voxel.dat); --force replaces it";
+            *error = "já contém uma cena (voxel.dat); --force a substitui";
             return false;
         }
         if (access(outdir.c_str(), W_OK | X_OK) != 0) {
-            *error = std::string("cannot be written: ") + std::strerror(errno);
+            *error = std::string("não é possível escrever: ") + import_errno_text(errno);
             return false;
         }
         return true;
     }
     if (errno != ENOENT) {
-        *error = std::string("cannot be written: ") + std::strerror(errno);
+        *error = std::string("não é possível escrever: ") + import_errno_text(errno);
         return false;
     }
     std::string parent = parent_of(outdir);
     if (stat(parent.c_str(), &st) != 0) {
-        *error = std::string("cannot be written: parent folder: ") + std::strerror(errno);
+        *error = std::string("não é possível escrever: pasta de cima: ") + import_errno_text(errno);
         return false;
     }
     if (!S_ISDIR(st.st_mode)) {
-        *error = "cannot be written: parent is not a folder";
+        *error = "não é possível escrever: a de cima não é uma pasta";
         return false;
     }
     if (access(parent.c_str(), W_OK | X_OK) != 0) {
-        *error = std::string("cannot be written: parent folder: ") + std::strerror(errno);
+        *error = std::string("não é possível escrever: pasta de cima: ") + import_errno_text(errno);
         return false;
     }
     return true;
@@ -162,7 +163,7 @@ bool scene_write(const std::string &outdir, const scene_content &scene, std::str
     std::string templ = parent + "/." + base_of(outdir) + ".voxel-import-XXXXXX";
     if (templ.size() + 32 >= sizeof temp_paths[0]) {
         *file = outdir;
-        *error = "name too long";
+        *error = "nome longo demais";
         return false;
     }
     std::strcpy(temp_paths[0], templ.c_str());
@@ -170,7 +171,7 @@ bool scene_write(const std::string &outdir, const scene_content &scene, std::str
         temp_paths[i + 1][0] = '\0';
     if (!mkdtemp(temp_paths[0])) {
         *file = outdir;
-        *error = std::string("cannot be written: ") + std::strerror(errno);
+        *error = std::string("não é possível escrever: ") + import_errno_text(errno);
         return false;
     }
     // mkdtemp makes the folder private; the scene gets a plain folder's mode.
@@ -187,7 +188,7 @@ bool scene_write(const std::string &outdir, const scene_content &scene, std::str
     if (!write_files(scene, &failed)) {
         int e = errno;
         *file = outdir + "/" + SCENE_FILES[failed - 1];
-        *error = std::string("cannot be written: ") + (e ? std::strerror(e) : "write failed");
+        *error = std::string("não é possível escrever: ") + (e ? import_errno_text(e) : "falha na escrita");
         scene_remove_temp();
         temp_live = 0;
         return false;
@@ -206,7 +207,7 @@ bool scene_write(const std::string &outdir, const scene_content &scene, std::str
         if (rename(temp_paths[i + 1], target.c_str()) != 0) {
             int e = errno;
             *file = target;
-            *error = std::string("cannot be written: ") + std::strerror(e);
+            *error = std::string("não é possível escrever: ") + import_errno_text(e);
             for (int k = 0; k < i; k++)
                 if (added[k])
                     unlink((outdir + "/" + SCENE_FILES[k]).c_str());

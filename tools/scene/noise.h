@@ -46,9 +46,10 @@ static inline float scene_wrapped_delta(float a, float b)
     return d;
 }
 
-// Gradient noise on a lattice of period x period cells, at (u, v) in lattice
-// units; roughly -1..1.
-static inline float scene_gradient_noise(float u, float v, int period, uint32_t seed, uint32_t stream)
+// Gradient noise on a lattice that repeats after period_u cells along u and
+// period_v along v, at (u, v) in lattice units; roughly -1..1.
+static inline float scene_gradient_noise_periods(float u, float v, int period_u, int period_v, uint32_t seed,
+                                                 uint32_t stream)
 {
     static const float GRAD[8][2] = {
         {1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f},
@@ -60,8 +61,8 @@ static inline float scene_gradient_noise(float u, float v, int period, uint32_t 
     float corner[4];
     for (int c = 0; c < 4; c++) {
         int cx = c & 1, cy = c >> 1;
-        uint32_t h = scene_hash(uint32_t(scene_wrap(iu + cx, period)),
-                                uint32_t(scene_wrap(iv + cy, period)), seed, stream);
+        uint32_t h = scene_hash(uint32_t(scene_wrap(iu + cx, period_u)),
+                                uint32_t(scene_wrap(iv + cy, period_v)), seed, stream);
         const float *g = GRAD[h & 7];
         corner[c] = g[0] * (du - float(cx)) + g[1] * (dv - float(cy));
     }
@@ -69,6 +70,12 @@ static inline float scene_gradient_noise(float u, float v, int period, uint32_t 
     float bottom = corner[0] + (corner[1] - corner[0]) * su;
     float top = corner[2] + (corner[3] - corner[2]) * su;
     return (bottom + (top - bottom) * sv) * 1.41421356f;
+}
+
+// The same on a lattice of period x period cells.
+static inline float scene_gradient_noise(float u, float v, int period, uint32_t seed, uint32_t stream)
+{
+    return scene_gradient_noise_periods(u, v, period, period, seed, stream);
 }
 
 // Gradient noise along one map axis with `cells` lattice cells across the

@@ -5,6 +5,7 @@
 #include "state/state.h"
 #include "terrain/frame.h"
 #include "terrain/terrain.h"
+#include "support/start_camera.h"
 #include <gtest/gtest.h>
 #include <array>
 #include <cstring>
@@ -18,16 +19,7 @@ typedef void (*column_renderer)(int, int, ray_step_t, ray_step_t);
 // view_resize restores view_resize's own height_step and march_limit.
 inline void start_view(int width, int height)
 {
-    heading = 1024;
-    eye_x = EYE_X_START;
-    eye_y = 0.0f;
-    eye_height = EYE_HEIGHT_START;
-    speed = SPEED_START;
-    saved_speed = 0.0f;
-    detail = 1;
-    height_scale = DEFAULT_HEIGHT_SCALE;
-    view_width = width;
-    view_height = height;
+    set_start_camera(width, height);
     view_resize();
     build_sin_table();
     set_detail(1);
