@@ -23,13 +23,23 @@ saved_handlers before_box, before_quit;
 
 void end_now(int) { _exit(0); }
 
-void end_on_signals(saved_handlers &saved)
+// A signal the viewer was started ignoring stays ignored: SDL leaves it so,
+// and the running viewer goes on through it.
+void end_on_signal(int sig, struct sigaction &saved)
 {
+    sigaction(sig, nullptr, &saved);
+    if (!(saved.sa_flags & SA_SIGINFO) && saved.sa_handler == SIG_IGN)
+        return;
     struct sigaction end{};
     end.sa_handler = end_now;
     sigemptyset(&end.sa_mask);
-    sigaction(SIGTERM, &end, &saved.term);
-    sigaction(SIGINT, &end, &saved.intr);
+    sigaction(sig, &end, nullptr);
+}
+
+void end_on_signals(saved_handlers &saved)
+{
+    end_on_signal(SIGTERM, saved.term);
+    end_on_signal(SIGINT, saved.intr);
 }
 
 void restore(const saved_handlers &saved)

@@ -1,6 +1,7 @@
 // Signals while nothing reads SDL's queue: SDL's handlers only queue a quit
 // then, so here SIGTERM and SIGINT end the viewer at once instead, with the
-// status a quit gives it.
+// status a quit gives it. A signal the viewer was started ignoring stays
+// ignored, as it does while the viewer runs.
 #pragma once
 
 // Between these two, SIGTERM and SIGINT end the process with status 0 (as a

@@ -327,26 +327,40 @@ int wait_for(pid_t child, double seconds)
 // A signal while the script runs ends the process at once with status 0, as
 // a quit ends the running viewer, and shows no message. The child stands in
 // for the viewer: its own handler only notes the signal, as SDL's does, and
-// the limits would let the script run for ten minutes. Once it waited them out.
+// the limits would let the script run for ten minutes (once it waited them
+// out). A signal the viewer was started ignoring stays ignored: the script
+// runs on to its limit and fails as it would have.
 TEST_F(config_folder, signal_ends_a_running_script)
 {
     write_script("TERRENO_ALT = 'a' TERRENO_COR = 'b' print('running') while true do end");
-    for (int sig : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(strsignal(sig));
+    const struct {
+        int sig;
+        void (*handler)(int);
+        double seconds;
+        const char *output;
+    } cases[] = {
+        {SIGTERM, note_signal, 600.0, "running\n"},
+        {SIGINT, note_signal, 600.0, "running\n"},
+        {SIGINT, SIG_IGN, 0.5, "running\nErro: Erro na leitura do arquivo voxel.dat\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.handler == SIG_IGN ? ", ignored" : ""));
         int out[2];
         ASSERT_EQ(pipe(out), 0);
         std::fflush(nullptr);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            struct sigaction note{};
-            note.sa_handler = note_signal;
-            sigemptyset(&note.sa_mask);
-            sigaction(sig, &note, nullptr);
+            struct sigaction given{};
+            given.sa_handler = c.handler;
+            sigemptyset(&given.sa_mask);
+            sigaction(c.sig, &given, nullptr);
             dup2(out[1], 1);
             dup2(out[1], 2);
             close(out[0]);
-            sandbox_set_limits({LONG_MAX, 600.0});
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            sandbox_set_limits({LONG_MAX, c.seconds});
             if (chdir(dir.c_str()) == 0)
                 load_config();
             _exit(3);
@@ -359,7 +373,7 @@ TEST_F(config_folder, signal_ends_a_running_script)
         while (seen.find('\n') == std::string::npos && (got = read(out[0], buffer, sizeof buffer)) > 0)
             seen.append(buffer, size_t(got));
         EXPECT_EQ(seen, "running\n");
-        kill(child, sig);
+        kill(child, c.sig);
         const int status = wait_for(child, 10.0);
         if (status == -1) {
             kill(child, SIGKILL);
@@ -370,7 +384,7 @@ TEST_F(config_folder, signal_ends_a_running_script)
         }
         while ((got = read(out[0], buffer, sizeof buffer)) > 0)
             seen.append(buffer, size_t(got));
-        EXPECT_EQ(seen, "running\n") << "a message was shown";
+        EXPECT_EQ(seen, c.output);
         close(out[0]);
     }
 }
