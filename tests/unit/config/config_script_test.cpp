@@ -293,6 +293,10 @@ TEST_F(config_folder, budget_outlasts_every_catch)
         "setmetatable({}, {__gc = " + loop + "})",
         "setmetatable({}, {__gc = " + loop + "}) collectgarbage()",
     };
+    // A budget of a million instructions is spent as the full one is, only
+    // sooner (the full one takes about 0.25 s a script, under qemu up to 5).
+    const sandbox_limits usual = sandbox_get_limits();
+    sandbox_set_limits({1000000, usual.seconds});
     for (const std::string &script : scripts) {
         SCOPED_TRACE(script);
         EXPECT_EQ(run(names + script), CONFIG_ERR_SCRIPT);
@@ -303,6 +307,7 @@ TEST_F(config_folder, budget_outlasts_every_catch)
     // __gc added afterwards never runs: the script passes, and ends.
     EXPECT_EQ(run(names + "local mt = {} setmetatable({}, mt) mt.__gc = " + loop + " collectgarbage()"),
               CONFIG_OK);
+    sandbox_set_limits(usual);
 }
 
 namespace {
