@@ -75,6 +75,34 @@ int guarded_call(lua_State *L)
     return lua_gettop(L);
 }
 
+// A message handler runs where the error is raised, and the budget's error
+// is raised inside its hook, where Lua calls no hooks: a handler that never
+// returned would run there with nothing left to stop it. So the script's
+// handler runs only while the budget lasts; once it is spent, the error goes
+// on as it was raised. Every other error is raised where hooks run (Lua
+// turns them off only in hooks and finalisers, and there are no finalisers),
+// so a handler called for one is still counted.
+int guarded_handler(lua_State *L)
+{
+    lua_settop(L, 1);
+    if (spent)
+        return 1;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 1, 1);
+    return 1;
+}
+
+// xpcall(f, handler, ...) with the handler behind guarded_handler.
+int guarded_xpcall(lua_State *L)
+{
+    luaL_checktype(L, 2, LUA_TFUNCTION);
+    lua_pushvalue(L, 2);
+    lua_pushcclosure(L, guarded_handler, 1);
+    lua_replace(L, 2);
+    return guarded_call(L);
+}
+
 // setmetatable without finalisers: Lua turns hooks off while it runs a
 // __gc metamethod, so no budget could stop one that never returns, whether
 // the collector runs it during the script or lua_close at the end. Lua marks
@@ -181,7 +209,7 @@ int sandbox_open_base(lua_State *L)
     luaL_requiref(L, LUA_GNAME, luaopen_base, 1);
     lua_pop(L, 1);
     wrap_global(L, "pcall", guarded_call);
-    wrap_global(L, "xpcall", guarded_call);
+    wrap_global(L, "xpcall", guarded_xpcall);
     wrap_global(L, "setmetatable", setmetatable_without_gc);
     wrap_global(L, "load", text_load);
     lua_pushcfunction(L, text_loadfile);

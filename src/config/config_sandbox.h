@@ -24,8 +24,9 @@ bool sandbox_out_of_time();
 constexpr long SCRIPT_FILE_LIMIT = 16L << 20;
 
 // Opens the base library, then puts text-only load, loadfile and dofile in
-// place of its own, pcall and xpcall that cannot swallow a spent budget, and
-// a setmetatable that refuses finalisers (__gc).
+// place of its own, pcall and xpcall that cannot swallow a spent budget (nor
+// run the script's message handler once it is spent), and a setmetatable
+// that refuses finalisers (__gc).
 // Runs as a protected call (lua_pushcfunction, lua_pcall).
 int sandbox_open_base(lua_State *L);
 

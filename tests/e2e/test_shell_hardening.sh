@@ -1,7 +1,7 @@
 # Ways the viewers once hung or misled: no display reachable (it ran unseen
 # for ever), a signal while a message box is up (ignored, and the box's own
-# process stayed on the screen), and a long file name (a box wider than the
-# screen, the name cut off).
+# process stayed on the screen) or while the script runs (ignored), and a
+# long file name (a box wider than the screen, the name cut off).
 set -uo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$1"
@@ -54,6 +54,33 @@ for program in voxel_float voxel_fixed; do
             *) e2e_fail "$program, SIG$signal: process $child stayed" ;;
             esac
         done
+    done
+done
+
+# SIGTERM or SIGINT while the configuration script still runs (a loop that
+# only the 5 s clock would stop) ends the viewer as it ends a running one:
+# at once, with status 0 and no message. SDL's handlers once only queued a
+# quit that nothing took, and the script's failure box then stayed up.
+for program in voxel_float voxel_fixed; do
+    for signal in TERM INT; do
+        echo "== $program: SIG$signal while the script runs"
+        e2e_tempdir
+        dir=$DIR
+        printf '%s\n' 'print("a correr")' 'local s = "x" for i = 1, 20 do s = s .. s end' \
+            'while true do local t = s .. "y" end' >"$dir/voxel.dat"
+        e2e_start "$program" "$dir"
+        for _ in $(seq 150); do
+            grep -qx 'a correr' "$dir/.stdout" 2>/dev/null && break
+            kill -0 "$PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        grep -qx 'a correr' "$dir/.stdout" ||
+            e2e_fail "$program, SIG$signal: the script did not start; stderr: $(cat "$dir/.stderr")"
+        kill -"$signal" "$PID"
+        e2e_wait_exit "$PID"
+        [ "$STATUS" = "0" ] || e2e_fail "$program, SIG$signal while the script runs: $STATUS"
+        [ -z "$(e2e_box_ids Erro)" ] || e2e_fail "$program, SIG$signal: an Erro box is up"
+        [ ! -s "$dir/.stderr" ] || e2e_fail "$program, SIG$signal: wrote '$(cat "$dir/.stderr")'"
     done
 done
 

@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -255,25 +258,139 @@ TEST_F(config_folder, precompiled_chunk_refused)
 }
 
 // However the budget's error is caught, the script ends and is refused: a
-// loop around pcall or xpcall. A finaliser runs with hooks off, so none is
-// let in: one that never returns would run, unstoppable, when the collector
-// or the interpreter's close got to it. Each of these ran for ever once.
+// loop around pcall or xpcall, a message handler that never returns (it runs
+// where the budget's error is raised, inside the budget's hook, where Lua
+// runs no hooks), a __close that never returns, whether a normal exit, an
+// error or the budget's own error runs it. A finaliser runs with hooks off,
+// so none is let in: one that never returns would run, unstoppable, when the
+// collector or the interpreter's close got to it. There is no coroutine
+// library, so a coroutine (a state with a hook of its own) cannot be made.
+// Each of the first ten ran for ever once, as did the loops around pcall and
+// xpcall and the finalisers.
 TEST_F(config_folder, budget_outlasts_every_catch)
 {
-    const char *const scripts[] = {
-        "TERRENO_ALT = 'a' TERRENO_COR = 'b'\n"
-        "while true do pcall(function() while true do end end) end",
-        "TERRENO_ALT = 'a' TERRENO_COR = 'b'\n"
-        "while true do xpcall(function() while true do end end, function(e) return e end) end",
-        "TERRENO_ALT = 'a' TERRENO_COR = 'b'\n"
-        "setmetatable({}, {__gc = function() while true do end end})",
-        "setmetatable({}, {__gc = function() while true do end end}) collectgarbage()",
+    const std::string names = "TERRENO_ALT = 'a' TERRENO_COR = 'b'\n";
+    const std::string loop = "function() while true do end end";
+    const std::string closing = "local x <close> = setmetatable({}, {__close = " + loop + "}) ";
+    const std::string scripts[] = {
+        "xpcall(error, " + loop + ")",
+        "xpcall(" + loop + ", " + loop + ")",
+        "xpcall(error, function() while true do pcall(" + loop + ") end end)",
+        "xpcall(error, function() xpcall(error, " + loop + ") while true do end end)",
+        "pcall(xpcall, " + loop + ", " + loop + ")",
+        "local function f() xpcall(f, " + loop + ") end f()",
+        "xpcall(error, function() " + closing + "end)",
+        "xpcall(function() " + closing + "error('x') end, " + loop + ")",
+        "xpcall(function() " + closing + "while true do end end, " + loop + ")",
+        "xpcall(error, function(e) return tostring(setmetatable({}, {__tostring = " + loop + "})) end)",
+        "while true do pcall(" + loop + ") end",
+        "while true do xpcall(" + loop + ", function(e) return e end) end",
+        "do " + closing + "error('x') end",
+        closing + "while true do end",
+        "load(" + loop + ")",
+        "coroutine.wrap(" + loop + ")()",
+        "coroutine.resume(coroutine.create(function() xpcall(error, " + loop + ") end))",
+        "setmetatable({}, {__gc = " + loop + "})",
+        "setmetatable({}, {__gc = " + loop + "}) collectgarbage()",
     };
-    for (const char *script : scripts) {
+    // A budget of a million instructions is spent as the full one is, only
+    // sooner (the full one takes about 0.25 s a script, under qemu up to 5).
+    const sandbox_limits usual = sandbox_get_limits();
+    sandbox_set_limits({1000000, usual.seconds});
+    for (const std::string &script : scripts) {
         SCOPED_TRACE(script);
-        EXPECT_EQ(run(script), CONFIG_ERR_SCRIPT);
+        EXPECT_EQ(run(names + script), CONFIG_ERR_SCRIPT);
         EXPECT_EQ(height_map_file, "stale");
         EXPECT_EQ(color_map_file, "stale");
+    }
+    // Lua marks a table for finalisation only as its metatable is set, so a
+    // __gc added afterwards never runs: the script passes, and ends.
+    EXPECT_EQ(run(names + "local mt = {} setmetatable({}, mt) mt.__gc = " + loop + " collectgarbage()"),
+              CONFIG_OK);
+    sandbox_set_limits(usual);
+}
+
+namespace {
+
+volatile sig_atomic_t signal_noted = 0;
+void note_signal(int) { signal_noted = 1; }
+
+// Waits up to seconds for the child to end; its wait status, or -1.
+int wait_for(pid_t child, double seconds)
+{
+    for (int i = 0; i < int(seconds * 100); i++) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child)
+            return status;
+        usleep(10000);
+    }
+    return -1;
+}
+
+} // namespace
+
+// A signal while the script runs ends the process at once with status 0, as
+// a quit ends the running viewer, and shows no message. The child stands in
+// for the viewer: its own handler only notes the signal, as SDL's does, and
+// the limits would let the script run for ten minutes (once it waited them
+// out). A signal the viewer was started ignoring stays ignored: the script
+// runs on to its limit and fails as it would have.
+TEST_F(config_folder, signal_ends_a_running_script)
+{
+    write_script("TERRENO_ALT = 'a' TERRENO_COR = 'b' print('running') while true do end");
+    const struct {
+        int sig;
+        void (*handler)(int);
+        double seconds;
+        const char *output;
+    } cases[] = {
+        {SIGTERM, note_signal, 600.0, "running\n"},
+        {SIGINT, note_signal, 600.0, "running\n"},
+        {SIGINT, SIG_IGN, 0.5, "running\nErro: Erro na leitura do arquivo voxel.dat\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.handler == SIG_IGN ? ", ignored" : ""));
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            struct sigaction given{};
+            given.sa_handler = c.handler;
+            sigemptyset(&given.sa_mask);
+            sigaction(c.sig, &given, nullptr);
+            dup2(out[1], 1);
+            dup2(out[1], 2);
+            close(out[0]);
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            sandbox_set_limits({LONG_MAX, c.seconds});
+            if (chdir(dir.c_str()) == 0)
+                load_config();
+            _exit(3);
+        }
+        close(out[1]);
+        // The script is running once its line has come.
+        std::string seen;
+        char buffer[256];
+        ssize_t got = 0;
+        while (seen.find('\n') == std::string::npos && (got = read(out[0], buffer, sizeof buffer)) > 0)
+            seen.append(buffer, size_t(got));
+        EXPECT_EQ(seen, "running\n");
+        kill(child, c.sig);
+        const int status = wait_for(child, 10.0);
+        if (status == -1) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            ADD_FAILURE() << "the script ran on after the signal";
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+        }
+        while ((got = read(out[0], buffer, sizeof buffer)) > 0)
+            seen.append(buffer, size_t(got));
+        EXPECT_EQ(seen, c.output);
+        close(out[0]);
     }
 }
 
