@@ -24,11 +24,12 @@ saved_handlers before_box, before_quit;
 void end_now(int) { _exit(0); }
 
 // A signal the viewer was started ignoring stays ignored: SDL leaves it so,
-// and the running viewer goes on through it.
+// and the running viewer goes on through it. One left at its default already
+// ends the process, by the signal, as a tool without SDL's handlers wants.
 void end_on_signal(int sig, struct sigaction &saved)
 {
     sigaction(sig, nullptr, &saved);
-    if (!(saved.sa_flags & SA_SIGINFO) && saved.sa_handler == SIG_IGN)
+    if (!(saved.sa_flags & SA_SIGINFO) && (saved.sa_handler == SIG_IGN || saved.sa_handler == SIG_DFL))
         return;
     struct sigaction end{};
     end.sa_handler = end_now;

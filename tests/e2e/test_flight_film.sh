@@ -64,6 +64,26 @@ for case in "${unwritable[@]}"; do
 done
 [ ! -e "$work/missing" ] || e2e_fail "the missing folder was made"
 
+# SIGTERM while the script runs or while the film is being made ends the
+# tool at once, by the signal (not with the success status), and no file is
+# left: a film cut short is no film.
+mkdir "$work/looping"
+printf '%s\n' 'print("a correr")' 'local s = "x" for i = 1, 20 do s = s .. s end' \
+    'while true do local t = s .. "y" end' >"$work/looping/voxel.dat"
+for case in "looping|--size 32x20 --frames 1" "scene|--size 320x200 --frames 1000 --every 100"; do
+    folder=${case%%|*}
+    args=${case#*|}
+    # shellcheck disable=SC2086
+    "$FILM" $args "$work/$folder" "$work/cut.gif" >"$work/cut.out" 2>&1 &
+    pid=$!
+    sleep 1.5
+    kill -0 "$pid" 2>/dev/null || e2e_fail "make_flight on $folder ended before the signal: $(cat "$work/cut.out")"
+    kill -TERM "$pid"
+    e2e_wait_exit "$pid"
+    [ "$STATUS" = 143 ] || e2e_fail "SIGTERM to make_flight on $folder: status $STATUS, want 143"
+    [ ! -e "$work/cut.gif" ] || e2e_fail "SIGTERM to make_flight on $folder left a file"
+done
+
 # A relative output path is the caller's, not the scene folder's; the film
 # takes the usual mode under the caller's umask.
 (cd "$work" && umask 022 && "$FILM" --size 96x60 --frames 4 --every 2 scene film.gif) >/dev/null ||

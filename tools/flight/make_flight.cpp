@@ -166,6 +166,10 @@ int main(int argc, char **argv)
 
     // The viewer's own start, with the window made at the film's size.
     set_fatal_hook(end_with_text);
+    // A film cut short is a failure, not the quiet end a viewer's quit is:
+    // without SDL's handlers SIGTERM and SIGINT end the tool by the signal,
+    // at any point, before anything is written.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return fail(std::string("SDL_Init: ") + SDL_GetError());
     const char *driver = SDL_GetCurrentVideoDriver();
