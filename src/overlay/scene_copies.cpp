@@ -2,9 +2,9 @@
 // repeats without end, so the objects repeat with it, each copy the scene's
 // display lists under one translation by whole map sizes.
 #include "overlay/overlay.h"
-#include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
+#include "overlay/gpu.h"
 #include "overlay/placements.h"
 #include "state/state.h"
 #include "terrain/terrain.h"
@@ -141,10 +141,9 @@ void draw_scene_copies(double ex, double ey)
         const double high[2] = {SCENE_BOX.high[0] + dx - ex, SCENE_BOX.high[1] + dy - ey};
         if (!box_in_view(low, high, fx, fy))
             return;
-        glPushMatrix();
-        glTranslated(dx, dy, 0);
+        gpu_begin_copy(dx, dy);
         draw_scene();
-        glPopMatrix();
+        gpu_end_copy();
         drawn++;
     };
     draw_copy(home[0], home[1]);
