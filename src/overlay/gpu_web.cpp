@@ -6,6 +6,7 @@
 // matrices the viewer works out itself (terrain/matrices.h).
 #include "overlay/gpu.h"
 #include <GLES3/gl3.h>
+#include <emscripten/html5.h>
 #include <algorithm>
 #include <cstddef>
 #include <vector>
@@ -86,7 +87,13 @@ void main()
 }
 )";
 
+// Without a current context (the pixel format failed, or a test composes
+// frames with none) WebGL calls would throw: everything here does nothing
+// then, as desktop GL calls do without a context.
+bool has_context() { return emscripten_webgl_get_current_context() != 0; }
+
 bool ready = false;
+bool drawing_objects = false;
 GLuint frame_program, object_program;
 GLuint frame_vertex_array, object_vertex_array, object_buffer;
 GLuint frame_colour_texture, frame_depth_texture, building_texture;
@@ -256,7 +263,7 @@ void fit_frame_textures()
 // The object's matrix under the projection, and its parts.
 void draw(const web_shape &s, const matrix4 model_view)
 {
-    if (!object_vertex_array)
+    if (!drawing_objects || !object_vertex_array)
         return;
     matrix4 m;
     matrix_multiply(m, frustum_matrix, model_view);
@@ -282,6 +289,8 @@ void place(matrix4 m, const object_placement &at)
 
 void gpu_load_texture(const uint8_t *texels)
 {
+    if (!has_context())
+        return;
     set_up();
     glActiveTexture(GL_TEXTURE0 + UNIT_BUILDING);
     glBindTexture(GL_TEXTURE_2D, building_texture);
@@ -291,6 +300,8 @@ void gpu_load_texture(const uint8_t *texels)
 
 void gpu_build_building()
 {
+    if (!has_context())
+        return;
     set_up();
     add_shape(building, BUILDING_SHAPE);
     upload_vertices();
@@ -298,6 +309,8 @@ void gpu_build_building()
 
 void gpu_build_tower()
 {
+    if (!has_context())
+        return;
     set_up();
     add_shape(tower, TOWER_SHAPE);
     upload_vertices();
@@ -305,6 +318,9 @@ void gpu_build_tower()
 
 void gpu_show_terrain(bool with_depth)
 {
+    drawing_objects = false;
+    if (!has_context())
+        return;
     set_up();
     fit_frame_textures();
     glActiveTexture(GL_TEXTURE0 + UNIT_FRAME_COLOUR);
@@ -333,6 +349,9 @@ void gpu_show_terrain(bool with_depth)
 
 void gpu_begin_objects(const double eye[3], const double centre[3])
 {
+    drawing_objects = ready && has_context();
+    if (!drawing_objects)
+        return;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glUseProgram(object_program);

@@ -6,9 +6,16 @@
 #include "terrain/projection.h"
 #include "terrain/terrain.h"
 #include <GLES3/gl3.h>
+#include <emscripten/html5.h>
+
+// Without a current context WebGL calls would throw; desktop GL calls do
+// nothing then, and so do these.
+static bool has_context() { return emscripten_webgl_get_current_context() != 0; }
 
 void set_viewport()
 {
+    if (!has_context())
+        return;
     glViewport(0, 0, view_width, view_height);
 }
 
@@ -17,6 +24,8 @@ void set_viewport()
 // unscaled by construction.
 void apply_fixed_gl_state()
 {
+    if (!has_context())
+        return;
     static const GLenum off[] = {GL_BLEND, GL_CULL_FACE, GL_DITHER, GL_STENCIL_TEST,
                                  GL_SAMPLE_ALPHA_TO_COVERAGE, GL_SAMPLE_COVERAGE};
     for (GLenum state : off)
@@ -25,8 +34,10 @@ void apply_fixed_gl_state()
 
 void capture_projections(float bottom, float top)
 {
-    glDepthRangef(0.0f, 1.0f);
-    apply_fixed_gl_state();
+    if (has_context()) {
+        glDepthRangef(0.0f, 1.0f);
+        apply_fixed_gl_state();
+    }
     matrix_ortho_2d(ortho_matrix, 0.0, 1.0, 0.0, 1.0);
     capture_frustum(bottom, top);
 }
