@@ -70,6 +70,17 @@ for (let i = 0; i < rgb.length; i += 32768)
 return [w, h, btoa(text), window.innerWidth, window.innerHeight];
 """
 
+# Files dropped on the page, as a browser's drop of loose files delivers
+# them (a script cannot make a dropped folder).
+DROP_FILES = r"""
+const transfer = new DataTransfer();
+for (const [name, data] of arguments[0]) {
+  const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+  transfer.items.add(new File([bytes], name));
+}
+document.dispatchEvent(new DragEvent("drop", {dataTransfer: transfer, bubbles: true}));
+"""
+
 failures = []
 
 
@@ -267,6 +278,16 @@ def bad_scenes(page, build, scene_files):
           "bad map: the page showed %r, the desktop %r" % (messages, said))
     page.top()
     check(page.d.find_element("id", "box").is_displayed(), "bad map: no message box on the page")
+
+    # The same folder's files dropped on the page.
+    page.top()
+    page.d.execute_script(DROP_FILES, [[name, base64.b64encode(data).decode()]
+                                       for name, data in bad.items()])
+    check(page.s.wait_for("return voxelPage.scene && voxelPage.scene.name === 'cena'", 30),
+          "drop: the dropped files did not start the program")
+    check(page.wait_state("terminou", 60), "drop: the page does not say that the program ended")
+    check(any(m["title"] + ": " + m["text"] == said for m in page.messages()),
+          "drop: the page showed %r, the desktop %r" % (page.messages(), said))
 
     # voxel_fixed takes 512 x 512 maps only; voxel_float takes these.
     small = {"voxel.dat": b'ESCALA = 0.5\nTERRENO_ALT = "alt.bmp"\nTERRENO_COR = "cor.bmp"\n',
