@@ -67,6 +67,15 @@
     printErr: (text) => console.warn(text),
   };
 
+  // Opened from the disk, the browser refuses the program's own files to
+  // the page: say what serves it instead of naming them all as lost.
+  if (location.protocol === "file:") {
+    say("A página precisa ser servida por um servidor web (por exemplo ./scripts/run-web);" +
+        " aberta do disco, o navegador não lhe entrega os arquivos do programa.", "Erro");
+    ended();
+    return;
+  }
+
   // A page that lost a file says which before anything starts: the program
   // would otherwise wait for it for ever.
   const needed = [program + ".js", program + ".wasm", program + ".data"];

@@ -235,7 +235,9 @@ def frames_and_keys(page, build, scene, program, kind):
     check(len(desktop_objects) > 200, "%s: too few object pixels in the desktop's frame (%d)"
           % (program, len(desktop_objects)))
     apart = desktop_objects ^ page_objects
-    check(len(apart) <= 0.15 * len(desktop_objects) + 50,
+    print("%s: objects cover %d pixels on the desktop, %d in the page, %d not in both"
+          % (program, len(desktop_objects), len(page_objects), len(apart)))
+    check(len(apart) <= 0.05 * len(desktop_objects) + 20,
           "%s: the objects cover %d pixels here, %d on the desktop, %d not in both"
           % (program, len(page_objects), len(desktop_objects), len(apart)))
     near = set()
