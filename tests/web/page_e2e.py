@@ -307,6 +307,10 @@ def bad_scenes(page, build, scene_files):
 
 def main():
     site, scene, build = (os.path.abspath(a) for a in sys.argv[1:4])
+    if not os.path.isfile(os.path.join(build, "CMakeCache.txt")):
+        sys.stderr.write("page_e2e: no desktop build in %s to hold the page to"
+                         " (cmake -S . -B build, or set VOXEL_DESKTOP_BUILD)\n" % build)
+        return 2
     subprocess.run(["cmake", "--build", build, "--target", "desktop_frame_float",
                     "desktop_frame_fixed", "voxel_float", "voxel_fixed"],
                    check=True, stdout=subprocess.DEVNULL)
