@@ -162,25 +162,31 @@
     });
   }
 
+  // Drags over the page or over the program's frame (which covers the
+  // page and hands its own drag events here).
   let dragging = 0;
   const drop = $("drop");
-  document.addEventListener("dragenter", function (e) {
+  page.drag_event = function (e) {
     e.preventDefault();
-    dragging++;
-    drop.hidden = false;
-  });
-  document.addEventListener("dragleave", function () {
-    if (--dragging <= 0) {
+    if (e.type === "dragenter") {
+      dragging++;
+      drop.hidden = false;
+    } else if (e.type === "dragleave") {
+      if (--dragging <= 0) {
+        dragging = 0;
+        drop.hidden = true;
+      }
+    } else if (e.type === "drop") {
       dragging = 0;
       drop.hidden = true;
+      dropped(e.dataTransfer);
     }
-  });
-  document.addEventListener("dragover", (e) => e.preventDefault());
-  document.addEventListener("drop", function (e) {
-    e.preventDefault();
-    dragging = 0;
-    drop.hidden = true;
-    const items = Array.from(e.dataTransfer.items || [])
+  };
+  for (const type of ["dragenter", "dragover", "dragleave", "drop"])
+    document.addEventListener(type, page.drag_event);
+
+  function dropped(transfer) {
+    const items = Array.from(transfer.items || [])
       .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null))
       .filter(Boolean);
     const out = [];
@@ -190,10 +196,10 @@
     } else if (items.length) {
       Promise.all(items.map((entry) => walk(entry, "", out))).then(() => readAll(out, "cena"));
     } else {
-      const files = Array.from(e.dataTransfer.files || []);
+      const files = Array.from(transfer.files || []);
       readAll(files.map((f) => ({ path: f.name, file: f })), "cena");
     }
-  });
+  }
 
   chooser.addEventListener("change", () => start(chooser.value, page.scene));
   $("demo").addEventListener("click", () => start(chooser.value, null));

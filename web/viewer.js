@@ -53,6 +53,11 @@
     fs.chdir(SCENE_FOLDER);
   }
 
+  // The frame covers the page: a folder dropped on the view is the page's.
+  if (page)
+    for (const type of ["dragenter", "dragover", "dragleave", "drop"])
+      document.addEventListener(type, page.drag_event);
+
   const canvas = document.getElementById("canvas");
   window.Module = {
     canvas: canvas,

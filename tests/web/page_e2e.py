@@ -14,9 +14,10 @@ key, I and O act, and the canvas read back equals the desktop's frame byte
 for byte with the objects off; with them on again the objects stand where
 the desktop draws them, the terrain around them unchanged; after a resize
 the view fills the page again and equals the desktop's frame at the new
-size. A scene folder picked with a bad map, and a scene of 256 x 256 maps
-in voxel_fixed, give the desktop's Portuguese message in the page and the
-page says the program ended. A site without its .data says so. No request
+size. A scene folder with a bad map (picked, dropped on the view as a
+folder and as loose files), and a scene of 256 x 256 maps in voxel_fixed,
+give the desktop's Portuguese message in the page's box and the page says
+the program ended. A site without its .data says so. No request
 leaves the page's origin. Exit status 0 when all of that holds."""
 import base64
 import os
@@ -68,17 +69,6 @@ let text = "";
 for (let i = 0; i < rgb.length; i += 32768)
   text += String.fromCharCode.apply(null, rgb.subarray(i, i + 32768));
 return [w, h, btoa(text), window.innerWidth, window.innerHeight];
-"""
-
-# Files dropped on the page, as a browser's drop of loose files delivers
-# them (a script cannot make a dropped folder).
-DROP_FILES = r"""
-const transfer = new DataTransfer();
-for (const [name, data] of arguments[0]) {
-  const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
-  transfer.items.add(new File([bytes], name));
-}
-document.dispatchEvent(new DragEvent("drop", {dataTransfer: transfer, bubbles: true}));
 """
 
 failures = []
@@ -144,18 +134,13 @@ class Page:
         if files is None:
             self.d.execute_script("voxelPage.start(arguments[0], null)", program)
             return
-        folder = tempfile.mkdtemp(prefix="voxel-scene-")
-        scene = os.path.join(folder, "minha_cena")
-        os.makedirs(scene)
-        for path, data in files.items():
-            with open(os.path.join(scene, path), "wb") as f:
-                f.write(data)
+        scene = write_folder(files)
         from selenium.webdriver.support.ui import Select
         Select(self.d.find_element("id", "program")).select_by_value(program)
         self.d.find_element("id", "folder").send_keys(scene)
         picked = self.s.wait_for("return voxelPage.scene && voxelPage.scene.name === 'minha_cena'"
                                  " && voxelPage.program === %r" % program, 30)
-        shutil.rmtree(folder, ignore_errors=True)
+        shutil.rmtree(os.path.dirname(scene), ignore_errors=True)
         check(picked, "the folder picker did not start %s on the scene" % program)
 
     def state(self):
@@ -169,6 +154,38 @@ class Page:
     def messages(self):
         self.top()
         return self.d.execute_script("return voxelPage.messages")
+
+
+def write_folder(files):
+    """A folder "minha_cena" holding files {name: bytes}, in a fresh
+    temporary folder."""
+    scene = os.path.join(tempfile.mkdtemp(prefix="voxel-scene-"), "minha_cena")
+    os.makedirs(scene)
+    for path, data in files.items():
+        with open(os.path.join(scene, path), "wb") as f:
+            f.write(data)
+    return scene
+
+
+def dismiss_boxes(page):
+    """Every message box up, dismissed with its OK button; their count."""
+    page.top()
+    shown = 0
+    while page.d.find_element("id", "box").is_displayed() and shown < 20:
+        page.d.find_element("id", "box-ok").click()
+        shown += 1
+    return shown
+
+
+def drop_on_view(page, paths):
+    """The files or folders at paths dragged from the desktop and dropped in
+    the middle of the view."""
+    page.top()
+    w, h = page.d.execute_script("return [innerWidth, innerHeight]")
+    drag = {"x": w // 2, "y": h // 2, "modifiers": 0,
+            "data": {"items": [], "files": list(paths), "dragOperationsMask": 1}}
+    for kind in ("dragEnter", "dragOver", "drop"):
+        page.d.execute_cdp_cmd("Input.dispatchDragEvent", dict(drag, type=kind))
 
 
 def desktop_frame(build, kind, scene, size, keys):
@@ -278,18 +295,28 @@ def bad_scenes(page, build, scene_files):
     check(said.startswith("Erro: Erro na leitura do arquivo"), "bad map: the desktop said %r" % said)
     check(any(m["title"] + ": " + m["text"] == said for m in messages),
           "bad map: the page showed %r, the desktop %r" % (messages, said))
-    page.top()
-    check(page.d.find_element("id", "box").is_displayed(), "bad map: no message box on the page")
+    boxes = dismiss_boxes(page)
+    check(boxes == len(messages), "bad map: %d messages but %d boxes" % (len(messages), boxes))
+    check(page.d.find_element("id", "ended").is_displayed(),
+          "bad map: no word on the page that the program ended")
 
-    # The same folder's files dropped on the page.
-    page.top()
-    page.d.execute_script(DROP_FILES, [[name, base64.b64encode(data).decode()]
-                                       for name, data in bad.items()])
-    check(page.s.wait_for("return voxelPage.scene && voxelPage.scene.name === 'cena'", 30),
-          "drop: the dropped files did not start the program")
-    check(page.wait_state("terminou", 60), "drop: the page does not say that the program ended")
-    check(any(m["title"] + ": " + m["text"] == said for m in page.messages()),
-          "drop: the page showed %r, the desktop %r" % (page.messages(), said))
+    # The same folder dropped on the view (the program's frame), and its
+    # files dropped loose: the browser's own drops, made through DevTools.
+    folder = write_folder(bad)
+    for paths, name in (([folder], "minha_cena"),
+                        ([os.path.join(folder, f) for f in sorted(bad)], "cena")):
+        dismiss_boxes(page)
+        page.d.find_element("id", "demo").click()
+        page.wait_state("rodando", 60)
+        drop_on_view(page, paths)
+        check(page.s.wait_for("return voxelPage.scene && voxelPage.scene.name === %r"
+                              " && voxelPage.scene.files.length === %d" % (name, len(bad)), 30),
+              "drop %s: the dropped files did not start the program" % name)
+        check(page.wait_state("terminou", 60), "drop %s: the page does not say that the program"
+              " ended" % name)
+        check(any(m["title"] + ": " + m["text"] == said for m in page.messages()),
+              "drop %s: the page showed %r, the desktop %r" % (name, page.messages(), said))
+    shutil.rmtree(os.path.dirname(folder), ignore_errors=True)
 
     # voxel_fixed takes 512 x 512 maps only; voxel_float takes these.
     small = {"voxel.dat": b'ESCALA = 0.5\nTERRENO_ALT = "alt.bmp"\nTERRENO_COR = "cor.bmp"\n',
