@@ -298,9 +298,10 @@ void gpu_load_texture(const uint8_t *texels)
                  GL_UNSIGNED_BYTE, texels);
 }
 
+// Once each: a second call keeps what was made.
 void gpu_build_building()
 {
-    if (!has_context())
+    if (!has_context() || !building.parts.empty())
         return;
     set_up();
     add_shape(building, BUILDING_SHAPE);
@@ -309,7 +310,7 @@ void gpu_build_building()
 
 void gpu_build_tower()
 {
-    if (!has_context())
+    if (!has_context() || !tower.parts.empty())
         return;
     set_up();
     add_shape(tower, TOWER_SHAPE);
