@@ -2,7 +2,8 @@
 // without a current context: they do nothing. The browser's identity tests
 // run compose_frame with no WebGL context (as the desktop's run it with no
 // GL one), where emscripten's own GL functions would throw and its legacy
-// GL has no definition at all; these take their place in those tests only.
+// GL has no definition at all; these take their place in those tests and in
+// the benchmark page's flights, which draw nothing.
 #include <GL/gl.h>
 #include <GL/glu.h>
 
