@@ -6,13 +6,20 @@ chromium-driver (Selenium), loads a page and waits for the result the page
 publishes as window.voxelResult = {done: true, code: <int>, log: <text>};
 code 0 is a pass. Every request the page makes must go to its own origin.
 
-  page_run.py SITE PAGE [--arg A]... [--expect TEXT]... [--timeout S]
+  page_run.py SITE PAGE [--arg A]... [--param K=V]... [--expect TEXT]...
+              [--report FILE] [--timeout S] [--settle S]
 
-PAGE is a path in SITE with its query (e.g. "tests/gtest.html?program=x");
-each --arg is handed to the page as a further "arg" query parameter; each
---expect is a text the page's log must hold. Exit status: 0 pass, 1 the page
+PAGE is a path in SITE with its query (e.g. "gtest.html?program=x"); each
+--arg is handed to the page as a further "arg" query parameter, each --param
+as parameter K; each --expect is a text the page's log must hold; --report
+writes the report the page published beside its result (voxelResult.report)
+to FILE. --settle S: a page that publishes no result (the viewer's own)
+runs S seconds after it has loaded and passes unless it logged an error.
+Exit status: 0 pass, 1 the page
 failed or lacked an expected text, 3 a request left the page's origin, 2 the
 run itself failed (no browser, time out).
+
+  page_run.py --serve SITE   serves SITE until interrupted (scripts/run-web)
 
 As a module (the end-to-end tests drive the page through it):
   with PageSession(site) as s:
@@ -179,28 +186,53 @@ class PageSession:
         return foreign
 
     def console(self):
-        return [entry["message"] for entry in self.driver.get_log("browser")]
+        return ["%s %s" % (entry["level"], entry["message"]) for entry in self.driver.get_log("browser")]
+
+
+def serve(site):
+    """Serves site on 127.0.0.1 at a free port until interrupted; prints the
+    address first."""
+    server = FolderServer(os.path.abspath(site))
+    print(server.origin + "/", flush=True)
+    try:
+        server.thread.join()
+    except KeyboardInterrupt:
+        server.close()
+    return EXIT_PASS
 
 
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--serve":
+        return serve(sys.argv[2])
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("site")
     parser.add_argument("page")
     parser.add_argument("--arg", action="append", default=[])
+    parser.add_argument("--param", action="append", default=[])
     parser.add_argument("--expect", action="append", default=[])
+    parser.add_argument("--report")
     parser.add_argument("--timeout", type=float, default=600)
+    parser.add_argument("--settle", type=float)
     options = parser.parse_args()
 
     page = options.page
-    if options.arg:
-        page += ("&" if "?" in page else "?") + urllib.parse.urlencode([("arg", a) for a in options.arg])
+    params = [("arg", a) for a in options.arg] + [tuple(p.split("=", 1)) for p in options.param if "=" in p]
+    if params:
+        page += ("&" if "?" in page else "?") + urllib.parse.urlencode(params)
     try:
         with PageSession(options.site) as session:
             session.load(page)
-            result = session.wait_for("return window.voxelResult && window.voxelResult.done"
-                                      " ? window.voxelResult : null", options.timeout)
+            if options.settle is None:
+                result = session.wait_for("return window.voxelResult && window.voxelResult.done"
+                                          " ? window.voxelResult : null", options.timeout)
+            else:
+                result = session.wait_for("return document.readyState == 'complete'", options.timeout)
+                time.sleep(options.settle)
             foreign = session.foreign_requests()
             console = session.console()
+            if options.settle is not None and result:
+                errors = [line for line in console if line.startswith("SEVERE")]
+                result = {"done": True, "code": 1 if errors else 0, "log": "\n".join(console)}
     except Exception as e:  # the browser or its driver would not run
         print("page_run: %s" % e, file=sys.stderr)
         return EXIT_RUN
@@ -216,6 +248,9 @@ def main():
     for text in missing:
         print("page_run: the page's log lacks %r" % text)
     code = result.get("code")
+    if options.report and code == 0:
+        with open(options.report, "w") as f:
+            f.write(result.get("report") or "")
     if code != 0 or missing:
         print("page_run: %s failed (code %s)" % (page, code))
         return EXIT_FAIL
