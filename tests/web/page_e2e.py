@@ -17,7 +17,8 @@ the view fills the page again and equals the desktop's frame at the new
 size. A scene folder with a bad map (picked, dropped on the view as a
 folder and as loose files), and a scene of 256 x 256 maps in voxel_fixed,
 give the desktop's Portuguese message in the page's box and the page says
-the program ended. A site without its .data says so. No request
+the program ended. A browser without WebGL gets the desktop's pixel-format
+message and no frame. A site without its .data says so. No request
 leaves the page's origin. Exit status 0 when all of that holds."""
 import base64
 import os
@@ -357,6 +358,16 @@ def main():
         bad_scenes(page, build, scene_files)
         foreign = session.foreign_requests()
         check(not foreign, "requests outside the page's origin: %r" % foreign)
+
+    # A browser without WebGL: the desktop's message for a pixel format that
+    # cannot be had, and the program ends before any frame.
+    with PageSession(site, flags + ["--disable-webgl", "--disable-webgl2"]) as session:
+        session.load("index.html")
+        page = Page(session)
+        check(page.wait_state("terminou", 60), "no WebGL: the page does not say the program ended")
+        check({"title": "Erro", "text": "ChoosePixelFormat falhou"} in page.messages(),
+              "no WebGL: the page showed %r" % page.messages())
+        check(page.frames() == 0, "no WebGL: %d frames were drawn" % page.frames())
 
     # A site that lost the programs' data: the page says so.
     lost = tempfile.mkdtemp(prefix="voxel-site-")
