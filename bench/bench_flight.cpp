@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include "bench_fly.h"
 #include "bench_modes.h"
 #include "bench_scene.h"
 #include "bench_scene_common.h"
@@ -29,20 +30,6 @@ struct flight_case {
     bool oracle;
 };
 
-// One frame as frame_step draws it, less OpenGL's share (the uploads, the
-// objects, the swap): the camera's advance and the horizon's drift, then
-// the pre-fill and the columns.
-void fly_frame(const flight_case &fc)
-{
-    eye_x = advance_position(eye_x, speed, dir_x);
-    eye_y = advance_position(eye_y, speed, dir_y);
-    if (horizon_row != horizon_target) {
-        horizon_row += horizon_row < horizon_target ? 1 : -1;
-        update_horizon();
-    }
-    render_frame(fc.mode, fc.oracle);
-}
-
 // Every run flies the same FLIGHT_FRAMES frames from the start, one per
 // iteration, so that both sides of a ratio draw the same camera sequence.
 // The oracle counts the flight's steps as it goes (one add per column).
@@ -55,7 +42,7 @@ void run_flight(benchmark::State &state, flight_case fc)
     if (fc.oracle)
         oracle_step_counter = &steps;
     for (auto _ : state) {
-        fly_frame(fc);
+        fly_frame(fc.mode, fc.oracle);
         benchmark::DoNotOptimize(frame_rgb[0]);
         benchmark::ClobberMemory();
     }
@@ -104,7 +91,7 @@ void run_frame_part(benchmark::State &state, flight_case fc, frame_part part)
     set_view(FLIGHT_WIDTH, FLIGHT_HEIGHT, fc.detail);
     start_flight();
     for (auto _ : state) {
-        fly_frame(fc);
+        fly_frame(fc.mode, fc.oracle);
         const auto t0 = std::chrono::steady_clock::now();
         if (part == PART_PREFILL) {
             prefill_frame(fc.mode.with_depth);

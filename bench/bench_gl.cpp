@@ -2,7 +2,6 @@
 // composition with both uploads and the objects, against the uploads alone.
 #include <benchmark/benchmark.h>
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <unistd.h>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include "bench_scene.h"
 #include "config/config.h"
 #include "support/gl_context.h"
+#include "overlay/gpu.h"
 #include "overlay/overlay.h"
 #include "state/state.h"
 #include "terrain/terrain.h"
@@ -113,16 +113,10 @@ long copies_drawn = 0;
 void uploads_and_objects(int k, int small_map)
 {
     uploads_alone(k);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(frustum_matrix);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
     const double ex = wrapped_eye(eye_x, 0), ey = wrapped_eye(eye_y, 1);
     const double ez = eye_height * height_scale;
-    gluLookAt(ex, ey, ez, ex + dir_x, ey + dir_y, ez, 0, 0, 1);
-    glScaled(1, 1, height_scale);
+    const double eye[3] = {ex, ey, ez}, centre[3] = {ex + dir_x, ey + dir_y, ez};
+    gpu_begin_objects(eye, centre);
     const int demo_width = map_width, demo_height = map_height;
     if (small_map)
         map_width = map_height = small_map;

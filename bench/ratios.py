@@ -33,7 +33,9 @@ oracle, one line per target; the image format follows the file's extension.
 SPEED_BEGIN and SPEED_END) from the flights at 1920 x 1080 of the first
 label: per program and mode, time per frame and fast / oracle on the demo
 map and on the large map, with the machine, target and commit the reports'
-context names (run-bench passes them as --benchmark_context).
+context names (run-bench passes them as --benchmark_context). With --browser
+it rewrites the browser's table instead (between BROWSER_BEGIN and
+BROWSER_END), from the benchmark page's report, naming the browser.
 """
 import argparse
 import json
@@ -298,11 +300,14 @@ def plot(per_label, path, mode, detail):
 SPEED_BEGIN = "<!-- speed table: bench/ratios.py --readme writes it -->"
 SPEED_END = "<!-- end of the speed table -->"
 SPEED_SIZE = "1920x1080"
+BROWSER_BEGIN = "<!-- browser speed table: bench/ratios.py --readme --browser writes it -->"
+BROWSER_END = "<!-- end of the browser speed table -->"
 
 
-def speed_table(reports, cases, order):
+def speed_table(reports, cases, order, browser=False):
     """Markdown: one row per program and mode of the 1920 x 1080 flights,
-    the demo map's and the large map's time per frame and fast / oracle."""
+    the demo map's and the large map's time per frame and fast / oracle;
+    browser: the benchmark page's, between the browser table's marks."""
     pairs = [p for p in flight_pairs(cases, order) if p[2] == SPEED_SIZE]
     scenes = []
     for _, scene, _, _, _, _, _ in pairs:
@@ -313,8 +318,11 @@ def speed_table(reports, cases, order):
     context = reports[0][1].get("context", {}) if reports else {}
     machine = context.get("machine") or context.get("host_name", "?")
     cpus = context.get("num_cpus")
-    lines = [SPEED_BEGIN,
-             f"Flights at 1920 × 1080 on {machine}{f' ({cpus} cores, one used)' if cpus else ''}, "
+    where = f"on {machine}{f' ({cpus} cores, one used)' if cpus else ''}"
+    if browser:
+        where = f"in headless {context.get('browser', 'browser')} {where}"
+    lines = [BROWSER_BEGIN if browser else SPEED_BEGIN,
+             f"Flights at 1920 × 1080 {where}, "
              f"target {context.get('target', reports[0][0] if reports else '?')}, "
              f"commit {context.get('commit', '?')}: milliseconds per frame, fast renderer and oracle "
              "(the plain reading), and fast / oracle.",
@@ -335,19 +343,20 @@ def speed_table(reports, cases, order):
             got = by_key.get((build, case, scene))
             line += f" {got[1]:.3f} | {got[0]:.3f} | {got[1] / got[0]:.3f} |" if got else " - | - | - |"
         lines.append(line)
-    lines.append(SPEED_END)
+    lines.append(BROWSER_END if browser else SPEED_END)
     return "\n".join(lines) + "\n"
 
 
-def write_speed_table(path, table):
+def write_speed_table(path, table, browser=False):
     """Replaces the marked table in the file; the marks must be there."""
+    begin_mark, end_mark = (BROWSER_BEGIN, BROWSER_END) if browser else (SPEED_BEGIN, SPEED_END)
     with open(path) as f:
         text = f.read()
-    begin, end = text.find(SPEED_BEGIN), text.find(SPEED_END)
+    begin, end = text.find(begin_mark), text.find(end_mark)
     if begin < 0 or end < begin:
-        sys.exit(f"ratios.py: {path} has no speed table marks")
+        sys.exit(f"ratios.py: {path} has no {'browser ' if browser else ''}speed table marks")
     with open(path, "w") as f:
-        f.write(text[:begin] + table + text[end + len(SPEED_END) + 1:])
+        f.write(text[:begin] + table + text[end + len(end_mark) + 1:])
     print(f"\nwrote the speed table of {path}")
 
 
@@ -359,6 +368,8 @@ def parse_arguments(argv):
                         help="renderer mode of the plot (default depth, the viewer's start)")
     parser.add_argument("--detail", type=int, default=1, help="float density of the plot (default 1)")
     parser.add_argument("--readme", metavar="FILE", help="rewrite FILE's speed table from the flights")
+    parser.add_argument("--browser", action="store_true",
+                        help="with --readme: the browser's speed table, from the benchmark page's report")
     reports, label, rest = [], None, []
     i = 0
     while i < len(argv):
@@ -409,7 +420,8 @@ def main():
     if options.readme:
         first = labels[0]
         cases, order, _ = per_label[first]
-        write_speed_table(options.readme, speed_table([r for r in reports if r[0] == first], cases, order))
+        table = speed_table([r for r in reports if r[0] == first], cases, order, options.browser)
+        write_speed_table(options.readme, table, options.browser)
     if options.plot:
         plot(per_label, options.plot, options.mode, options.detail)
 

@@ -2,9 +2,9 @@
 // repeats without end, so the objects repeat with it, each copy the scene's
 // display lists under one translation by whole map sizes.
 #include "overlay/overlay.h"
-#include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
+#include "overlay/gpu.h"
 #include "overlay/placements.h"
 #include "state/state.h"
 #include "terrain/terrain.h"
@@ -186,10 +186,9 @@ int draw_scene_copies(double ex, double ey)
     auto draw_copy = [&](long i, long j) {
         if (!copy_in_view(near, i, j, ex, ey, fx, fy))
             return;
-        glPushMatrix();
-        glTranslated(double(i) * size[0], double(j) * size[1], 0);
+        gpu_begin_copy(double(i) * size[0], double(j) * size[1]);
         draw_scene();
-        glPopMatrix();
+        gpu_end_copy();
         drawn++;
     };
     draw_copy(home[0], home[1]);

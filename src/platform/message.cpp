@@ -5,7 +5,6 @@
 #include "platform/message_text.h"
 #include <SDL.h>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 // Standard error gets the text as it was given; the box, its laid-out form.
@@ -23,16 +22,4 @@ void show_message(const char *text, const char *title)
     box_signals_end();
     if (result < 0)
         std::fprintf(stderr, "%s: %s\n", title, text);
-}
-
-static fatal_hook_t fatal_hook = nullptr;
-
-void set_fatal_hook(fatal_hook_t hook) { fatal_hook = hook; }
-
-void fatal_message(const char *text)
-{
-    if (fatal_hook)
-        fatal_hook(text);
-    show_message(text, "Erro");
-    std::exit(0);
 }

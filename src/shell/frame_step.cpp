@@ -2,7 +2,7 @@
 // the picture and the buffer swap. Runs back to back while the queue is empty.
 #include "overlay/overlay.h"
 #include "shell/shell.h"
-#include "shell/shell_window.h"
+#include "shell/window.h"
 #include "terrain/terrain.h"
 
 bool view_drawable() { return !first_resize && !view_empty && !window_closed; }

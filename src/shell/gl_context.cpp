@@ -1,9 +1,12 @@
-// The OpenGL side of the window: visual and context at creation, release at
-// close, and the buffer swap.
+// The desktop window and its OpenGL side: visual, window and context at
+// creation, release at close, the buffer swap and the window's end.
 #include "platform/message.h"
 #include "shell/shell.h"
 #include "shell/shell_window.h"
 #include <SDL_opengl.h>
+
+SDL_Window *main_window = nullptr;
+SDL_GLContext gl_context = nullptr;
 
 // Double-buffered 8-bit RGB with no alpha, stencil or accumulation planes.
 static void request_visual(int depth_bits)
@@ -96,4 +99,11 @@ void swap_buffers()
 {
     if (main_window && gl_context)
         SDL_GL_SwapWindow(main_window);
+}
+
+void destroy_window()
+{
+    if (main_window)
+        SDL_DestroyWindow(main_window);
+    main_window = nullptr;
 }

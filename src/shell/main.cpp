@@ -1,4 +1,4 @@
 // Program entry of both viewers; the exit status is 0 on every path.
-#include "shell/shell_window.h"
+#include "shell/window.h"
 
 int main() { return run_viewer(); }

@@ -1,9 +1,6 @@
-// The shell's window-system state: the window and context handles and the
-// requests that wait for the main loop.
-#include "shell/shell_window.h"
+// The shell's window-system state: the requests that wait for the main loop.
+#include "shell/window.h"
 
-SDL_Window *main_window = nullptr;
-SDL_GLContext gl_context = nullptr;
 bool view_empty = false;
 bool window_closed = false;
 bool close_pending = false;

@@ -150,6 +150,39 @@ class RatiosTest(unittest.TestCase):
         self.assertNotEqual(done.returncode, 0)
         self.assertIn("no speed table marks", done.stderr)
 
+    def test_browser_speed_table_leaves_the_desktop_table_alone(self):
+        path = self.report("web.json", [
+            flight("float", "demo", "d1/plain", "oracle", 5.0),
+            flight("float", "demo", "d1/plain", "fast", 2.5),
+        ], target="WASM")
+        with open(path) as f:
+            report = json.load(f)
+        report["context"]["browser"] = "Chromium 156"
+        with open(path, "w") as f:
+            json.dump(report, f)
+        readme = os.path.join(self.dir.name, "README.md")
+        desktop = ("<!-- speed table: bench/ratios.py --readme writes it -->\ndesktop rows\n"
+                   "<!-- end of the speed table -->\n")
+        begin = "<!-- browser speed table: bench/ratios.py --readme --browser writes it -->"
+        end = "<!-- end of the browser speed table -->"
+        with open(readme, "w") as f:
+            f.write(f"{desktop}between\n{begin}\nold rows\n{end}\nafter\n")
+        self.ratios("--readme", readme, "--browser", path)
+        with open(readme) as f:
+            text = f.read()
+        self.assertTrue(text.startswith(f"{desktop}between\n{begin}\n"), text)
+        self.assertTrue(text.endswith(f"{end}\nafter\n"), text)
+        self.assertNotIn("old rows", text)
+        self.assertIn("in headless Chromium 156", text)
+        self.assertIn("target WASM", text)
+        self.assertIn("| float d1 plain | 2.500 | 5.000 | 0.500 |", text)
+        with open(readme, "w") as f:
+            f.write(desktop)
+        done = subprocess.run([sys.executable, RATIOS, "--readme", readme, "--browser", path],
+                              capture_output=True, text=True)
+        self.assertNotEqual(done.returncode, 0)
+        self.assertIn("no browser speed table marks", done.stderr)
+
     def test_an_empty_report_is_left_out(self):
         path = self.report("float.json", [still("float", "320x200", "depth", "oracle", 9.0),
                                           still("float", "320x200", "depth", "fast", 1.8)])

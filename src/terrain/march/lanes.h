@@ -149,6 +149,13 @@ struct lanes {
     // One bit per lane, and back.
     static HWY_INLINE unsigned bits(M m)
     {
+#if HWY_TARGET == HWY_WASM
+        // Highway 1.0.3 takes a WASM mask's bits through memory (a store,
+        // four loads and their ors); WebAssembly has one instruction for
+        // it, and the march asks for them every step.
+        if constexpr (WIDTH == 4)
+            return unsigned(wasm_i32x4_bitmask(m.raw));
+#endif
         uint8_t b[8] = {};
         hn::StoreMaskBits(DI(), m, b);
         return WIDTH > 8 ? unsigned(b[0]) | unsigned(b[1]) << 8 : unsigned(b[0]);
@@ -158,7 +165,15 @@ struct lanes {
         const uint8_t b[8] = {uint8_t(lanes_set), uint8_t(lanes_set >> 8)};
         return hn::LoadMaskBits(DI(), b);
     }
-    static HWY_INLINE bool none(M m) { return hn::AllFalse(DI(), m); }
+    static HWY_INLINE bool none(M m)
+    {
+#if HWY_TARGET == HWY_WASM
+        // One any-true where Highway 1.0.3 extracts and ors two halves.
+        if constexpr (WIDTH == 4)
+            return !wasm_v128_any_true(m.raw);
+#endif
+        return hn::AllFalse(DI(), m);
+    }
     static HWY_INLINE bool all(M m) { return hn::AllTrue(DI(), m); }
 
     // A vector whose first N lanes are value(first + k): 128-bit blocks of

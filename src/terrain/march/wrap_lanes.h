@@ -26,6 +26,7 @@ struct wrap_axis {
     }
 };
 
+#if HWY_HAVE_FLOAT64
 // The remainders of one half of the lanes, in doubles.
 template <class DH>
 HWY_INLINE hn::Vec<DH> wrap_half(DH dh, hn::Vec<DH> v, const wrap_axis &a)
@@ -35,6 +36,7 @@ HWY_INLINE hn::Vec<DH> wrap_half(DH dh, hn::Vec<DH> v, const wrap_axis &a)
     const auto q = hn::Floor(hn::Mul(x, hn::Set(dd, a.inverse)));
     return hn::DemoteTo(dh, hn::Sub(x, hn::Mul(q, hn::Set(dd, a.size_d))));
 }
+#endif
 
 // The whole wrap of truncated positions into 0..size - 1: the floor of
 // v / size by a double product. For any int v the product misses the
@@ -50,11 +52,20 @@ HWY_INLINE typename L::I wrap_whole(typename L::I v, const wrap_axis &a)
     if constexpr (L::WIDTH == 1) {
         return hn::Set(di, wrap_cell(hn::GetLane(v), false, 0, a.magic, a.size));
     } else {
+#if !HWY_HAVE_FLOAT64
+        // No double lanes (WASM): the exact scalar remainder, lane by lane.
+        HWY_ALIGN int32_t lanes[L::WIDTH];
+        hn::Store(v, di, lanes);
+        for (int &lane : lanes)
+            lane = wrap_cell(lane, false, 0, a.magic, a.size);
+        return hn::Load(di, lanes);
+#else
         const hn::Half<DI> dh;
         const typename L::I r = Combine(di, wrap_half(dh, UpperHalf(dh, v), a),
                                             wrap_half(dh, LowerHalf(dh, v), a));
         const typename L::I isize = hn::Set(di, a.size);
         return L::sub(r, L::and_(hn::VecFromMask(di, L::greater(r, hn::Set(di, a.size - 1))), isize));
+#endif
     }
 }
 

@@ -248,7 +248,7 @@ TEST(MarchDispatch, TheMarchTakesTheTargetsWidth)
         int lanes;
     } widths[] = {{HWY_AVX3, 16}, {HWY_AVX2, 8},  {HWY_SSE4, 4},     {HWY_SSSE3, 4},
                   {HWY_NEON, 4},  {HWY_SVE, 4},   {HWY_SVE2, 4},     {HWY_SVE_256, 8},
-                  {HWY_SVE2_128, 4}, {HWY_EMU128, 4}, {HWY_SCALAR, 1}};
+                  {HWY_SVE2_128, 4}, {HWY_WASM, 4}, {HWY_EMU128, 4}, {HWY_SCALAR, 1}};
     for (int64_t target : machine_targets()) {
         at_target at(target);
         select_march(false);

@@ -1,0 +1,19 @@
+// One frame of a flight as frame_step draws it, less OpenGL's share (the
+// uploads, the objects, the swap): the camera's advance and the horizon's
+// drift, then the pre-fill and the columns. The flights of the desktop's
+// benchmarks and of the browser's benchmark page fly by it.
+#pragma once
+#include "bench_modes.h"
+#include "state/state.h"
+#include "terrain/terrain.h"
+
+inline void fly_frame(const renderer_mode &mode, bool oracle)
+{
+    eye_x = advance_position(eye_x, speed, dir_x);
+    eye_y = advance_position(eye_y, speed, dir_y);
+    if (horizon_row != horizon_target) {
+        horizon_row += horizon_row < horizon_target ? 1 : -1;
+        update_horizon();
+    }
+    render_frame(mode, oracle);
+}

@@ -1,0 +1,401 @@
+// The browser's WebGL2 side of the overlay. WebGL has no pixel rectangles,
+// display lists, matrix stack or default texture: the two frame images go up
+// as textures (colour RGB8, depth R32F) and one full-screen triangle copies
+// them to the screen, writing the terrain's depth with gl_FragDepth; the
+// shapes of overlay/shapes.h become one vertex buffer at start, drawn under
+// matrices the viewer works out itself (terrain/matrices.h).
+#include "overlay/gpu.h"
+#include <GLES3/gl3.h>
+#include <emscripten/html5.h>
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+#include "config/config.h"
+#include "overlay/shapes.h"
+#include "state/state.h"
+#include "terrain/matrices.h"
+#include "terrain/terrain.h"
+
+namespace {
+
+// One draw call: a run of the vertex buffer under one colour or the texture.
+struct web_part {
+    GLenum mode;
+    bool textured;
+    float r, g, b;
+    float point_size;
+    GLint first;
+    GLsizei count;
+};
+
+struct web_shape {
+    std::vector<web_part> parts;
+};
+
+enum { UNIT_FRAME_COLOUR = 0, UNIT_FRAME_DEPTH = 1, UNIT_BUILDING = 2 };
+enum { ATTRIBUTE_POSITION = 0, ATTRIBUTE_TEXCOORD = 1 };
+
+const char *const FRAME_VERTEX_SHADER = R"(#version 300 es
+void main()
+{
+    // One triangle over the whole view: (-1,-1), (3,-1), (-1,3).
+    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+// Texel for pixel: no filtering, no coordinates that could round, so each
+// screen pixel takes its frame pixel's bytes and depth unchanged.
+const char *const FRAME_FRAGMENT_SHADER = R"(#version 300 es
+precision highp float;
+uniform highp sampler2D frame_colour;
+uniform highp sampler2D frame_depth;
+out vec4 colour;
+void main()
+{
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    colour = vec4(texelFetch(frame_colour, p, 0).rgb, 1.0);
+    gl_FragDepth = texelFetch(frame_depth, p, 0).r;
+}
+)";
+
+const char *const OBJECT_VERTEX_SHADER = R"(#version 300 es
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec2 texcoord;
+uniform mat4 matrix;
+uniform float point_size;
+out vec2 st;
+void main()
+{
+    st = texcoord;
+    gl_PointSize = point_size;
+    gl_Position = matrix * vec4(position, 1.0);
+}
+)";
+
+// Flat, unlit colours, or the building texture as decal.
+const char *const OBJECT_FRAGMENT_SHADER = R"(#version 300 es
+precision highp float;
+uniform sampler2D building;
+uniform bool textured;
+uniform vec3 flat_colour;
+in vec2 st;
+out vec4 colour;
+void main()
+{
+    colour = vec4(textured ? texture(building, st).rgb : flat_colour, 1.0);
+}
+)";
+
+// Without a current context (the pixel format failed, or a test composes
+// frames with none) WebGL calls would throw: everything here does nothing
+// then, as desktop GL calls do without a context.
+bool has_context() { return emscripten_webgl_get_current_context() != 0; }
+
+bool ready = false;
+bool drawing_objects = false;
+GLuint frame_program, object_program;
+GLuint frame_vertex_array, object_vertex_array, object_buffer;
+GLuint frame_colour_texture, frame_depth_texture, building_texture;
+int frame_texture_width = 0, frame_texture_height = 0;
+GLint object_matrix, object_point_size, object_textured, object_colour;
+
+std::vector<shape_vertex> vertices;
+web_shape building, tower, foundation, cable;
+
+// The scene's camera and the copy's translation, set once per frame and per
+// copy; each object's own matrix is the product with its placement.
+matrix4 scene_view, copy_view;
+
+GLuint compile(GLenum kind, const char *source)
+{
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+GLuint link(const char *vertex_source, const char *fragment_source)
+{
+    GLuint program = glCreateProgram();
+    GLuint vertex = compile(GL_VERTEX_SHADER, vertex_source);
+    GLuint fragment = compile(GL_FRAGMENT_SHADER, fragment_source);
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    return program;
+}
+
+GLuint new_texture(int unit, GLint filter)
+{
+    GLuint texture;
+    glGenTextures(1, &texture);
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+void set_up()
+{
+    if (ready)
+        return;
+    ready = true;
+    // Frame rows are unpadded.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+
+    frame_program = link(FRAME_VERTEX_SHADER, FRAME_FRAGMENT_SHADER);
+    glUseProgram(frame_program);
+    glUniform1i(glGetUniformLocation(frame_program, "frame_colour"), UNIT_FRAME_COLOUR);
+    glUniform1i(glGetUniformLocation(frame_program, "frame_depth"), UNIT_FRAME_DEPTH);
+    glGenVertexArrays(1, &frame_vertex_array);
+
+    object_program = link(OBJECT_VERTEX_SHADER, OBJECT_FRAGMENT_SHADER);
+    glUseProgram(object_program);
+    glUniform1i(glGetUniformLocation(object_program, "building"), UNIT_BUILDING);
+    object_matrix = glGetUniformLocation(object_program, "matrix");
+    object_point_size = glGetUniformLocation(object_program, "point_size");
+    object_textured = glGetUniformLocation(object_program, "textured");
+    object_colour = glGetUniformLocation(object_program, "flat_colour");
+
+    frame_colour_texture = new_texture(UNIT_FRAME_COLOUR, GL_NEAREST);
+    frame_depth_texture = new_texture(UNIT_FRAME_DEPTH, GL_NEAREST);
+    building_texture = new_texture(UNIT_BUILDING, GL_LINEAR);
+}
+
+// WebGL draws no quads: a quad strip is the triangle strip of the same
+// vertices, a quad two triangles.
+void add_part(web_shape &to, const shape_part &part, const shape_vertex *from)
+{
+    web_part out = {GL_TRIANGLE_STRIP, part.textured, part.r, part.g, part.b, part.point_size,
+                    GLint(vertices.size()), 0};
+    switch (part.mode) {
+    case SHAPE_QUAD_STRIP:
+        vertices.insert(vertices.end(), from, from + part.count);
+        break;
+    case SHAPE_QUADS:
+        out.mode = GL_TRIANGLES;
+        for (int q = 0; q + 3 < part.count; q += 4)
+            for (int corner : {0, 1, 2, 0, 2, 3})
+                vertices.push_back(from[q + corner]);
+        break;
+    case SHAPE_LINES:
+        out.mode = GL_LINES;
+        vertices.insert(vertices.end(), from, from + part.count);
+        break;
+    case SHAPE_LINE_LOOP:
+        out.mode = GL_LINE_LOOP;
+        vertices.insert(vertices.end(), from, from + part.count);
+        break;
+    case SHAPE_POINTS:
+        out.mode = GL_POINTS;
+        vertices.insert(vertices.end(), from, from + part.count);
+        break;
+    }
+    out.count = GLsizei(vertices.size()) - out.first;
+    to.parts.push_back(out);
+}
+
+void add_shape(web_shape &to, const shape &s)
+{
+    for (int i = 0; i < s.part_count; i++)
+        add_part(to, s.parts[i], s.vertices + s.parts[i].first);
+}
+
+// The foundation and the cable are drawn from unit shapes stretched by their
+// matrix: the foundation reaches down to local height -1, the cable from
+// (0, 0, 0) to (1, 1, 1).
+void add_unit_shapes()
+{
+    shape_vertex base[FOUNDATION_VERTEX_COUNT];
+    foundation_vertices(-1.0f, base);
+    const shape_part base_part = {SHAPE_QUAD_STRIP, false, FOUNDATION_GREY, FOUNDATION_GREY,
+                                  FOUNDATION_GREY, 1, 0, FOUNDATION_VERTEX_COUNT};
+    add_part(foundation, base_part, base);
+    const shape_vertex span[2] = {{0, 0, 0, 0, 0}, {1, 1, 1, 0, 0}};
+    const shape_part span_part = {SHAPE_LINES, false, CABLE_GREY, CABLE_GREY, CABLE_GREY, 1, 0, 2};
+    add_part(cable, span_part, span);
+}
+
+// Building and tower are made once each, the buffer when both are there.
+void upload_vertices()
+{
+    if (building.parts.empty() || tower.parts.empty())
+        return;
+    add_unit_shapes();
+    glGenVertexArrays(1, &object_vertex_array);
+    glBindVertexArray(object_vertex_array);
+    glGenBuffers(1, &object_buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, object_buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(shape_vertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(ATTRIBUTE_POSITION);
+    glVertexAttribPointer(ATTRIBUTE_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(shape_vertex),
+                          reinterpret_cast<const void *>(offsetof(shape_vertex, x)));
+    glEnableVertexAttribArray(ATTRIBUTE_TEXCOORD);
+    glVertexAttribPointer(ATTRIBUTE_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(shape_vertex),
+                          reinterpret_cast<const void *>(offsetof(shape_vertex, s)));
+    glBindVertexArray(0);
+}
+
+// Textures follow the view's size: storage is made again only when it
+// changes, never per frame.
+void fit_frame_textures()
+{
+    if (frame_texture_width == view_width && frame_texture_height == view_height)
+        return;
+    frame_texture_width = view_width;
+    frame_texture_height = view_height;
+    glActiveTexture(GL_TEXTURE0 + UNIT_FRAME_COLOUR);
+    glBindTexture(GL_TEXTURE_2D, frame_colour_texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, view_width, view_height, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glActiveTexture(GL_TEXTURE0 + UNIT_FRAME_DEPTH);
+    glBindTexture(GL_TEXTURE_2D, frame_depth_texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, view_width, view_height, 0, GL_RED, GL_FLOAT, nullptr);
+}
+
+// The object's matrix under the projection, and its parts.
+void draw(const web_shape &s, const matrix4 model_view)
+{
+    if (!drawing_objects || !object_vertex_array)
+        return;
+    matrix4 m;
+    matrix_multiply(m, frustum_matrix, model_view);
+    glUniformMatrix4fv(object_matrix, 1, GL_FALSE, m);
+    for (const web_part &part : s.parts) {
+        glUniform1i(object_textured, part.textured ? 1 : 0);
+        glUniform3f(object_colour, part.r, part.g, part.b);
+        glUniform1f(object_point_size, part.point_size);
+        glDrawArrays(part.mode, part.first, part.count);
+    }
+}
+
+// Moved, scaled, then turned first: the order of the desktop's calls.
+void place(matrix4 m, const object_placement &at)
+{
+    std::copy(copy_view, copy_view + 16, m);
+    matrix_translate(m, float(at.x), float(at.y), float(at.z));
+    matrix_scale(m, at.scale, at.scale, at.scale);
+    matrix_rotate_z(m, at.angle);
+}
+
+} // namespace
+
+void gpu_load_texture(const uint8_t *texels)
+{
+    if (!has_context())
+        return;
+    set_up();
+    glActiveTexture(GL_TEXTURE0 + UNIT_BUILDING);
+    glBindTexture(GL_TEXTURE_2D, building_texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, BUILDING_TEXTURE_SIZE, BUILDING_TEXTURE_SIZE, 0, GL_RGB,
+                 GL_UNSIGNED_BYTE, texels);
+}
+
+// Once each: a second call keeps what was made.
+void gpu_build_building()
+{
+    if (!has_context() || !building.parts.empty())
+        return;
+    set_up();
+    add_shape(building, BUILDING_SHAPE);
+    upload_vertices();
+}
+
+void gpu_build_tower()
+{
+    if (!has_context() || !tower.parts.empty())
+        return;
+    set_up();
+    add_shape(tower, TOWER_SHAPE);
+    upload_vertices();
+}
+
+void gpu_show_terrain(bool with_depth)
+{
+    drawing_objects = false;
+    if (!has_context())
+        return;
+    set_up();
+    fit_frame_textures();
+    glActiveTexture(GL_TEXTURE0 + UNIT_FRAME_COLOUR);
+    glBindTexture(GL_TEXTURE_2D, frame_colour_texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, view_width, view_height, GL_RGB, GL_UNSIGNED_BYTE,
+                    frame_rgb);
+    if (with_depth) {
+        glActiveTexture(GL_TEXTURE0 + UNIT_FRAME_DEPTH);
+        glBindTexture(GL_TEXTURE_2D, frame_depth_texture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, view_width, view_height, GL_RED, GL_FLOAT,
+                        frame_depth);
+        // Depth is written only while the test is on: always passing, so
+        // every pixel takes the terrain's depth.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_ALWAYS);
+        glDepthMask(GL_TRUE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    glUseProgram(frame_program);
+    glBindVertexArray(frame_vertex_array);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+}
+
+void gpu_begin_objects(const double eye[3], const double centre[3])
+{
+    drawing_objects = ready && has_context();
+    if (!drawing_objects)
+        return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glUseProgram(object_program);
+    glBindVertexArray(object_vertex_array);
+    const double up[3] = {0, 0, 1};
+    matrix_identity(scene_view);
+    matrix_look_at(scene_view, eye, centre, up);
+    matrix_scale(scene_view, 1, 1, height_scale);
+    std::copy(scene_view, scene_view + 16, copy_view);
+}
+
+void gpu_begin_copy(double dx, double dy)
+{
+    std::copy(scene_view, scene_view + 16, copy_view);
+    matrix_translate(copy_view, float(dx), float(dy), 0);
+}
+
+void gpu_end_copy() { std::copy(scene_view, scene_view + 16, copy_view); }
+
+void gpu_draw_building(const object_placement &at)
+{
+    matrix4 m, base;
+    place(m, at);
+    // The foundation first, as on the desktop, down to world height 0:
+    // local -z / scale.
+    std::copy(m, m + 16, base);
+    matrix_scale(base, 1, 1, float(at.z) / at.scale);
+    draw(foundation, base);
+    draw(building, m);
+}
+
+void gpu_draw_tower(const object_placement &at)
+{
+    matrix4 m;
+    place(m, at);
+    draw(tower, m);
+}
+
+void gpu_draw_cable(const float from[3], const float to[3])
+{
+    matrix4 m;
+    std::copy(copy_view, copy_view + 16, m);
+    matrix_translate(m, from[0], from[1], from[2]);
+    matrix_scale(m, to[0] - from[0], to[1] - from[1], to[2] - from[2]);
+    draw(cable, m);
+}

@@ -1,0 +1,228 @@
+// Frame composition through the browser's WebGL2 side in a real context of
+// the page: the terrain reaches the canvas byte for byte in both modes at an
+// odd width, the terrain's depth hides a building behind a ridge and the
+// building hides the ridge behind it, and frames allocate nothing.
+#include <gtest/gtest.h>
+#include <GLES3/gl3.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+#include "config/config.h"
+#include "oracle/frame_check.h"
+#include "overlay/overlay.h"
+#include "state/state.h"
+#include "terrain/terrain.h"
+
+namespace {
+
+constexpr int MAP = 512;
+enum { GROUND = 1, RIDGE = 2 };
+
+struct rgb {
+    int r, g, b;
+    bool operator==(const rgb &o) const { return r == o.r && g == o.g && b == o.b; }
+};
+std::ostream &operator<<(std::ostream &os, const rgb &c)
+{
+    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+const rgb MAGENTA = {255, 0, 255};
+const rgb FOUNDATION = {102, 102, 102};
+const rgb WALL_BLACK = {0, 0, 0};  // no texture file in the test's folder
+
+// A canvas of its own in the test page, and the viewer's context on it.
+EMSCRIPTEN_WEBGL_CONTEXT_HANDLE open_canvas(int width, int height)
+{
+    EM_ASM({
+        let canvas = document.getElementById("canvas");
+        if (!canvas) {
+            canvas = document.createElement("canvas");
+            canvas.id = "canvas";
+            document.body.appendChild(canvas);
+        }
+        canvas.width = $0;
+        canvas.height = $1;
+    }, width, height);
+    EmscriptenWebGLContextAttributes wanted;
+    emscripten_webgl_init_context_attributes(&wanted);
+    wanted.alpha = EM_FALSE;
+    wanted.antialias = EM_FALSE;
+    wanted.stencil = EM_FALSE;
+    wanted.majorVersion = 2;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context("#canvas", &wanted);
+    if (context > 0)
+        emscripten_webgl_make_context_current(context);
+    return context;
+}
+
+class webgl_compose : public ::testing::Test {
+protected:
+    static inline EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+    static inline int map = MAP;
+
+    static void set_up(int width, int height, int map_size)
+    {
+        map = map_size;
+        context = open_canvas(width, height);
+        if (context <= 0)
+            return;
+        std::remove("Edificio.PCX");
+        build_building_list();
+        build_tower_list();
+        view_width = width;
+        view_height = height;
+        height_scale = 0.152243f;
+        detail = 1;
+        view_resize();
+        build_sin_table();
+        set_detail(1);
+        map_width = map_height = map;
+        height_map = new height_cell_t[map * map];
+        color_map = new uint8_t[map * map];
+        palette_r[GROUND] = 0, palette_g[GROUND] = 200, palette_b[GROUND] = 0;
+        palette_r[RIDGE] = 255, palette_g[RIDGE] = 0, palette_b[RIDGE] = 255;
+    }
+    static void TearDownTestSuite()
+    {
+        release_buffers();
+        if (context > 0)
+            emscripten_webgl_destroy_context(context);
+        context = 0;
+    }
+    void SetUp() override { ASSERT_GT(context, 0) << "no WebGL2 context"; }
+
+    static void place_camera(float x, float y, float height, int towards)
+    {
+        eye_x = x;
+        eye_y = y;
+        eye_height = height;
+        heading = towards;
+        update_heading();
+        update_horizon();
+    }
+
+    static void ridge_map(int y0, int y1, int height)
+    {
+        for (int y = 0; y < map; y++)
+            for (int x = 0; x < map; x++) {
+                const bool on = y >= y0 && y <= y1 && height > 0;
+                height_map[y * map + x] = height_cell_t(on ? height : 0);
+                color_map[y * map + x] = on ? RIDGE : GROUND;
+            }
+    }
+
+    static void rough_map()
+    {
+        for (int y = 0; y < map; y++)
+            for (int x = 0; x < map; x++) {
+                const unsigned h = unsigned(x) * 2654435761u ^ unsigned(y) * 40503u;
+                height_map[y * map + x] = height_cell_t((h >> 7) % 120);
+                color_map[y * map + x] = uint8_t(h >> 13);
+            }
+        for (int i = 0; i < 256; i++) {
+            palette_r[i] = uint8_t(i * 37);
+            palette_g[i] = uint8_t(i * 101 + 7);
+            palette_b[i] = uint8_t(i * 59 + 3);
+        }
+    }
+
+    // The canvas after one composed frame, rows bottom-up, RGB.
+    static std::vector<uint8_t> compose(int overlay, int bilinear)
+    {
+        overlay_mode = overlay;
+        bilinear_mode = bilinear;
+        // Anything the frame does not cover shows up yellow.
+        glClearColor(1, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        compose_frame();
+        std::vector<uint8_t> rgba(size_t(view_width) * view_height * 4);
+        glReadPixels(0, 0, view_width, view_height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        std::vector<uint8_t> shown(size_t(view_width) * view_height * 3);
+        for (size_t i = 0; i < size_t(view_width) * view_height; i++)
+            for (int k = 0; k < 3; k++)
+                shown[i * 3 + k] = rgba[i * 4 + k];
+        return shown;
+    }
+
+    static rgb at(const std::vector<uint8_t> &s, int x, int y)
+    {
+        const size_t i = (size_t(y) * view_width + x) * 3;
+        return {s[i], s[i + 1], s[i + 2]};
+    }
+};
+
+class depth_merge : public webgl_compose {
+protected:
+    static void SetUpTestSuite() { set_up(320, 200, MAP); }
+    void SetUp() override
+    {
+        webgl_compose::SetUp();
+        place_camera(280, 40.5f, 100, 1024);
+    }
+};
+
+// Looking along +y at building 2 (x 275..285, front wall at y 95, base 90,
+// top 140) from 54.5 cells before it, as the desktop's GL test does.
+TEST_F(depth_merge, ridge_in_front_hides_the_building_below_its_crest)
+{
+    ridge_map(60, 62, 105);
+    const auto flat = compose(0, 0);
+    const auto over = compose(1, 0);
+    ASSERT_EQ(at(flat, 145, 100), MAGENTA);
+    for (int y = 0; y < view_height; y++)
+        for (int x = 0; x < view_width; x++)
+            if (at(flat, x, y) == MAGENTA) {
+                ASSERT_EQ(at(over, x, y), MAGENTA) << "object drawn over the ridge at " << x << ", " << y;
+            }
+    EXPECT_EQ(at(over, 145, 160), WALL_BLACK);
+    EXPECT_EQ(at(over, 145, 173), at(flat, 145, 173));
+}
+
+TEST_F(depth_merge, building_in_front_hides_the_ridge_behind_it)
+{
+    ridge_map(120, 125, 255);
+    const auto flat = compose(0, 0);
+    const auto over = compose(1, 0);
+    struct { int x, y; rgb terrain, merged; } probes[] = {
+        {145, 100, MAGENTA, FOUNDATION}, {145, 130, MAGENTA, FOUNDATION},
+        {145, 150, MAGENTA, WALL_BLACK}, {145, 169, MAGENTA, WALL_BLACK},
+        {145, 173, MAGENTA, MAGENTA},    {137, 150, MAGENTA, WALL_BLACK},
+        {132, 150, MAGENTA, MAGENTA},
+    };
+    for (const auto &p : probes) {
+        EXPECT_EQ(at(flat, p.x, p.y), p.terrain) << p.x << ", " << p.y;
+        EXPECT_EQ(at(over, p.x, p.y), p.merged) << p.x << ", " << p.y;
+    }
+}
+
+// Frames of every mode with the context live: the textures and buffers
+// were made at set-up or on the size, never per frame.
+TEST_F(depth_merge, frames_allocate_nothing)
+{
+    ridge_map(120, 125, 255);
+    EXPECT_EQ(allocations_in_frames(12), 0);
+}
+
+// An odd width (963 bytes a row) in both modes, where no object is in view.
+class odd_width : public webgl_compose {
+protected:
+    static void SetUpTestSuite() { set_up(321, 201, 2048); }
+};
+
+TEST_F(odd_width, both_paths_show_the_frame_byte_for_byte)
+{
+    rough_map();
+    place_camera(1200, 1200, 150, 2048);
+    for (int overlay : {0, 1})
+        for (int bilinear : {0, 1}) {
+            const auto shown = compose(overlay, bilinear);
+            int wrong = 0;
+            for (size_t i = 0; i < shown.size(); i++)
+                wrong += shown[i] != frame_rgb[i];
+            EXPECT_EQ(wrong, 0) << "overlay " << overlay << ", bilinear " << bilinear;
+        }
+}
+
+} // namespace
