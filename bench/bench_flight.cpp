@@ -21,15 +21,6 @@
 
 namespace {
 
-constexpr int FLIGHT_WIDTH = 1920, FLIGHT_HEIGHT = 1080;
-
-struct flight_case {
-    bench_scene scene;
-    int detail;
-    renderer_mode mode;
-    bool oracle;
-};
-
 // Every run flies the same FLIGHT_FRAMES frames from the start, one per
 // iteration, so that both sides of a ratio draw the same camera sequence.
 // The oracle counts the flight's steps as it goes (one add per column).

@@ -18,17 +18,12 @@
 
 namespace {
 
-constexpr int FLIGHT_WIDTH = 1920, FLIGHT_HEIGHT = 1080;
-
-struct flight_case {
-    bench_scene scene;
-    int detail;
-    renderer_mode mode;
-    bool oracle;
+struct named_flight {
+    flight_case fc;
     std::string name;
 };
 
-std::vector<flight_case> cases;
+std::vector<named_flight> cases;
 uint64_t last_steps = 0;
 
 void register_cases()
@@ -38,7 +33,7 @@ void register_cases()
         for (int d = 0; d < BENCH_DETAIL_COUNT; d++)
             for (const renderer_mode &mode : MODES)
                 for (bool oracle : {true, false})
-                    cases.push_back({FLIGHT_SCENES[s], BENCH_DETAILS[d], mode, oracle,
+                    cases.push_back({{FLIGHT_SCENES[s], BENCH_DETAILS[d], mode, oracle},
                                      "float/flight/" + std::string(scene_name(FLIGHT_SCENES[s])) + "/" +
                                          size + "/d" + std::to_string(BENCH_DETAILS[d]) + "/" +
                                          mode.name + "/" + (oracle ? "oracle" : "fast")});
@@ -63,7 +58,7 @@ EMSCRIPTEN_KEEPALIVE const char *bench_case_name(int k)
 // Flies case k's whole flight from the start; milliseconds per frame.
 EMSCRIPTEN_KEEPALIVE double bench_run(int k)
 {
-    const flight_case &fc = cases[size_t(k)];
+    const flight_case &fc = cases[size_t(k)].fc;
     use_scene(fc.scene);
     set_view(FLIGHT_WIDTH, FLIGHT_HEIGHT, fc.detail);
     start_flight();
