@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include "terrain/march/dispatch.h"
+#include "terrain/march/march.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <GL/glu.h>
 #include "config/config.h"
 #include "state/state.h"
-#include "terrain/column_frame.h"
+#include "terrain/march/march.h"
 #include "terrain/terrain.h"
 
 static void compose_overlay()

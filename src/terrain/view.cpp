@@ -7,7 +7,7 @@
 #include "terrain/projection.h"
 #include "state/state.h"
 #include "terrain/weights.h"
-#include "terrain/march/strip.h"
+#include "terrain/march/march.h"
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -82,7 +82,6 @@ static void set_edge_ray_scale()
 void view_resize()
 {
     allocate_frame_images();
-    allocate_strip();
     set_viewport();
 
     sine_step = float(2.0 * M_PI / 4096.0);
@@ -104,7 +103,7 @@ void view_resize()
     build_sky();
     set_band_limits(march_limit);
     build_weight_tables();
-    build_step_sums();
+    march_view_changed();
 }
 
 // The second half is the first half negated, not evaluated afresh, so entry
@@ -146,7 +145,7 @@ void set_detail(int n)
     set_edge_ray_scale();
     set_column_step_scale();
     update_ray_increments();
-    build_step_sums();
+    march_view_changed();
 }
 
 void update_horizon()
@@ -162,7 +161,7 @@ void release_buffers()
 {
     release_weight_tables();
     release_frame_images();
-    release_strip();
+    march_release();
     delete[] depth_table;
     depth_table = nullptr;
     delete[] height_map;

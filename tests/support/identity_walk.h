@@ -8,7 +8,7 @@
 #include "state/state.h"
 #include "support/hwy_targets.h"
 #include "terrain/frame.h"
-#include "terrain/march/dispatch.h"
+#include "terrain/march/march.h"
 #include "terrain/terrain.h"
 
 namespace identity_walk {

@@ -9,7 +9,7 @@
 #include "terrain/projection.h"
 #include "terrain/weights.h"
 #include "terrain/saturate.h"
-#include "terrain/march/strip.h"
+#include "terrain/march/march.h"
 
 float fov_tangent;
 float sine_step;
@@ -56,7 +56,6 @@ static void set_sky_base_row()
 void view_resize()
 {
     allocate_frame_images();
-    allocate_strip();
     set_viewport();
     sine_step = float(6.283185307179586 / 4096.0);
     fov_tangent = float(std::tan(HALF_FOV_RADIANS));
@@ -83,7 +82,7 @@ void view_resize()
     build_sky();
     set_band_limits(double(march_limit));
     build_weight_tables();
-    build_step_sums();
+    march_view_changed();
 }
 
 // The product is formed in single precision and widened for the double
@@ -151,5 +150,5 @@ void release_buffers()
 {
     release_weight_tables();
     release_frame_images();
-    release_strip();
+    march_release();
 }

@@ -10,7 +10,6 @@
 #endif
 
 #include "terrain/column_march.h"
-#include "terrain/weights.h"
 #include "terrain/march/march_frame.h"
 #include "terrain/march/strip.h"
 #include "terrain/march/lanes.h"
@@ -19,14 +18,6 @@
 HWY_BEFORE_NAMESPACE();
 namespace voxel {
 namespace HWY_NAMESPACE {
-
-static inline int log2_of(int n)
-{
-    int k = 0;
-    while ((1 << k) < n)
-        k++;
-    return k;
-}
 
 // What the steps of one march share: the map's masks and sizes. Kept as
 // numbers: the steps broadcast them, and the compiler takes that out of
@@ -37,7 +28,7 @@ struct band_frame {
     wrap_axis axis_x, axis_y;
     explicit band_frame(const march_frame &f)
         : mask_x(int32_t(f.mask_x)), mask_y(int32_t(f.mask_y)), size_x(f.map_w), size_y(f.map_h),
-          row_shift(f.wrap_by_mask ? log2_of(f.map_w) : 0), axis_x(f.map_w, f.magic_x),
+          row_shift(f.row_shift), axis_x(f.map_w, f.magic_x),
           axis_y(f.map_h, f.magic_y)
     {
     }
@@ -76,7 +67,7 @@ HWY_INLINE typename L::I fraction_levels(typename L::F p, typename L::I pi)
 // blended heights, truncated, as floats. Summed in the column renderers'
 // order: c11, c10, c01, c00.
 template <class L, bool BY_MASK, bool CHECKED, int N>
-HWY_INLINE typename L::F band_heights(band_corners<L> &b, typename L::F &w00, typename L::F &w10,
+HWY_INLINE typename L::F band_heights(const march_frame &f, band_corners<L> &b, typename L::F &w00, typename L::F &w10,
                                       typename L::F &w11, typename L::F &w01,
                                       const band_frame &frame, typename L::I &last_tx,
                                       typename L::I &last_ty, typename L::I &wrapped_x,
@@ -100,7 +91,7 @@ HWY_INLINE typename L::F band_heights(band_corners<L> &b, typename L::F &w00, ty
     alignas(4 * W) int32_t levels[W];
     L::store(levels, level);
     // One record of the four weights a lane, turned into four vectors.
-    L::records_at(N == 8 ? march_weight_quads_8 : march_weight_quads_4, levels, w00, w10, w01, w11);
+    L::records_at(N == 8 ? f.quads_8 : f.quads_4, levels, w00, w10, w01, w11);
     if (BY_MASK || !CHECKED) {
         I x0, x1, y0, y1;
         if (BY_MASK) {
@@ -136,8 +127,7 @@ HWY_INLINE typename L::F band_heights(band_corners<L> &b, typename L::F &w00, ty
         L::store(b.c01, L::add(x0, y1));
     }
     if (CHECKED && (!BY_MASK || in_range != L::ALL)) {
-        const march_frame &f = march;
-        const float *weights = N == 8 ? march_weights_8 : march_weights_4;
+        const float *weights = N == 8 ? f.weights_8 : f.weights_4;
         alignas(4 * W) float x[W], y[W], v00[W], v10[W], v11[W], v01[W];
         alignas(4 * W) int32_t xi[W], yi[W], x1[W], y1[W];
         L::store(x, X);
@@ -173,7 +163,7 @@ HWY_INLINE typename L::F band_heights(band_corners<L> &b, typename L::F &w00, ty
         w11 = L::load(v11);
         w01 = L::load(v01);
     }
-    const uint8_t *heights = march.heights;
+    const uint8_t *heights = f.heights;
     F blended = L::mul(L::to_float(L::bytes_at(heights, b.c11)), w11);
     blended = L::add(blended, L::mul(L::to_float(L::bytes_at(heights, b.c10)), w10));
     blended = L::add(blended, L::mul(L::to_float(L::bytes_at(heights, b.c01)), w01));
@@ -200,11 +190,11 @@ HWY_INLINE typename L::I blend_channel(typename L::F w00, typename L::F w10, typ
 // The blended colours of a band step, step j in each pixel's spare byte:
 // the packed palette entry of each corner, its channels taken apart.
 template <class L>
-HWY_INLINE void band_colours(const band_corners<L> &b, typename L::F w00, typename L::F w10,
+HWY_INLINE void band_colours(const march_frame &f, const band_corners<L> &b, typename L::F w00, typename L::F w10,
                              typename L::F w11, typename L::F w01, int j, int32_t *px)
 {
-    const int32_t *palette = reinterpret_cast<const int32_t *>(march_palette);
-    const uint8_t *colours = march.colours;
+    const int32_t *palette = reinterpret_cast<const int32_t *>(f.palette);
+    const uint8_t *colours = f.colours;
     const typename L::I P01 = L::words_at(palette, L::bytes_at(colours, b.c01)),
                         P11 = L::words_at(palette, L::bytes_at(colours, b.c11)),
                         P10 = L::words_at(palette, L::bytes_at(colours, b.c10)),

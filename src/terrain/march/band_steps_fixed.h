@@ -13,7 +13,6 @@
 #include "terrain/march/march_frame_fixed.h"
 #include "terrain/march/strip.h"
 #include "terrain/saturate.h"
-#include "terrain/weights.h"
 #include "terrain/march/lanes.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -39,7 +38,7 @@ struct band_corners_fixed {
 // permutes. False, and nothing set, where they do not. Every c[i] + 1 is a
 // cell of the map.
 template <class L>
-HWY_INLINE bool word_pairs_near(const int32_t *c, typename L::I &lo, typename L::I &hi)
+HWY_INLINE bool word_pairs_near(const int32_t *words, const int32_t *c, typename L::I &lo, typename L::I &hi)
 {
     constexpr int W = L::WIDTH;
     if constexpr (W < 8) {
@@ -53,10 +52,10 @@ HWY_INLINE bool word_pairs_near(const int32_t *c, typename L::I &lo, typename L:
         const auto offset = hn::BitCast(du, L::sub(L::load(c), L::iset(base)));
         if (!hn::AllTrue(du, hn::Lt(offset, hn::Set(du, uint32_t(W - 1)))))
             return false;
-        const auto words = hn::LoadU(DI(), march_cell_words + base);
+        const auto window = hn::LoadU(DI(), words + base);
         const auto at = hn::BitCast(DI(), offset);
-        lo = hn::TableLookupLanes(words, hn::IndicesFromVec(DI(), at));
-        hi = hn::TableLookupLanes(words, hn::IndicesFromVec(DI(), L::add(at, L::iset(1))));
+        lo = hn::TableLookupLanes(window, hn::IndicesFromVec(DI(), at));
+        hi = hn::TableLookupLanes(window, hn::IndicesFromVec(DI(), L::add(at, L::iset(1))));
         return true;
     }
 }
@@ -93,7 +92,7 @@ HWY_INLINE typename L::I blend_heights(typename L::F w00, typename L::F w10, typ
 // are ready and no lane's cell is in the map's last column, each lane's two
 // corners of a map row are one word of the pairs (two loads a lane in all).
 template <class L, int N>
-HWY_INLINE typename L::I band_heights_fixed(band_corners_fixed<L> &b, BAND_VECTORS(L), typename L::I X,
+HWY_INLINE typename L::I band_heights_fixed(const march_frame_fixed &f, band_corners_fixed<L> &b, BAND_VECTORS(L), typename L::I X,
                                       typename L::I Y)
 {
     typedef typename L::I I;
@@ -105,18 +104,18 @@ HWY_INLINE typename L::I band_heights_fixed(band_corners_fixed<L> &b, BAND_VECTO
     alignas(4 * L::WIDTH) int32_t levels[L::WIDTH];
     L::store(levels, L::add(L::template slli<COUNTER>(ix), iy));
     // One record of the four weights a lane, turned into four vectors.
-    L::records_at(N == 8 ? march_weight_quads_8 : march_weight_quads_4, levels, w00, w10, w01, w11);
+    L::records_at(N == 8 ? f.quads_8 : f.quads_4, levels, w00, w10, w01, w11);
     const I x0 = L::template srli<23>(X);
     const I y0 = L::template slli<9>(L::template srli<23>(Y));
     const I y1 = L::template slli<9>(L::template srli<23>(L::add(Y, STEP)));
-    b.paired = march_pairs_ready && L::none(L::equal(x0, L::iset(511)));
+    b.paired = f.pairs_ready && L::none(L::equal(x0, L::iset(511)));
     b.near = false;
     if (b.paired) {
         // A cell word's top byte is the height h of its pair.
         L::store(b.c00, L::or_(y0, x0));
         L::store(b.c01, L::or_(y1, x0));
         I q00, q10, q01, q11;
-        if (word_pairs_near<L>(b.c00, q00, q10) && word_pairs_near<L>(b.c01, q01, q11)) {
+        if (word_pairs_near<L>(f.words, b.c00, q00, q10) && word_pairs_near<L>(f.words, b.c01, q01, q11)) {
             b.near = true;
             auto height = [&](I word) { return L::to_float(L::template slli<16>(L::template srli<24>(word))); };
             return blend_heights<L>(w00, w10, w11, w01, height(q00), height(q10), height(q11),
@@ -124,8 +123,8 @@ HWY_INLINE typename L::I band_heights_fixed(band_corners_fixed<L> &b, BAND_VECTO
         }
         // A word is h, k of the cell and h, k of the next; a height h is
         // the 16.16 word h << 16.
-        row0 = L::pairs_at(march_cell_pairs, L::or_(y0, x0));
-        row1 = L::pairs_at(march_cell_pairs, L::or_(y1, x0));
+        row0 = L::pairs_at(f.pairs, L::or_(y0, x0));
+        row1 = L::pairs_at(f.pairs, L::or_(y1, x0));
         const I BYTE = L::iset(0xFF);
         auto height = [&](I word) { return L::to_float(L::template slli<16>(L::and_(word, BYTE))); };
         return blend_heights<L>(w00, w10, w11, w01, height(row0), height(L::template srli<16>(row0)),
@@ -137,7 +136,7 @@ HWY_INLINE typename L::I band_heights_fixed(band_corners_fixed<L> &b, BAND_VECTO
     L::store(b.c10, c10);
     L::store(b.c11, c11);
     L::store(b.c01, c01);
-    const int32_t *heights = march_fixed.heights;
+    const int32_t *heights = f.heights;
     return blend_heights<L>(w00, w10, w11, w01, L::to_float(L::words_at(heights, c00)),
                             L::to_float(L::words_at(heights, c10)),
                             L::to_float(L::words_at(heights, c11)),
@@ -160,16 +159,16 @@ HWY_INLINE typename L::I blend_channel_fixed(typename L::F w00, typename L::F w1
 
 // The blended colours of a band step, step j in each pixel's spare byte.
 template <class L>
-HWY_INLINE void band_colours_fixed(const band_corners_fixed<L> &b, BAND_VECTORS(L), int j, int32_t *px)
+HWY_INLINE void band_colours_fixed(const march_frame_fixed &f, const band_corners_fixed<L> &b, BAND_VECTORS(L), int j, int32_t *px)
 {
     typedef typename L::I I;
-    const int32_t *palette = reinterpret_cast<const int32_t *>(march_palette);
+    const int32_t *palette = reinterpret_cast<const int32_t *>(f.palette);
     I K00, K10, K11, K01;
     if (b.near) {
         // The cell words' low three bytes are the packed palette entries.
         I W00, W10, W01, W11;
-        word_pairs_near<L>(b.c00, W00, W10);
-        word_pairs_near<L>(b.c01, W01, W11);
+        word_pairs_near<L>(f.words, b.c00, W00, W10);
+        word_pairs_near<L>(f.words, b.c01, W01, W11);
         const I RGB = L::iset(0xFFFFFF);
         const I P00 = L::and_(W00, RGB), P10 = L::and_(W10, RGB), P11 = L::and_(W11, RGB),
                 P01 = L::and_(W01, RGB);
@@ -187,7 +186,7 @@ HWY_INLINE void band_colours_fixed(const band_corners_fixed<L> &b, BAND_VECTORS(
         K01 = L::and_(L::template srli<8>(row1), BYTE);
         K11 = L::template srli<24>(row1);
     } else {
-        const uint8_t *colours = march_fixed.colours;
+        const uint8_t *colours = f.colours;
         K00 = L::bytes_at(colours, b.c00);
         K10 = L::bytes_at(colours, b.c10);
         K11 = L::bytes_at(colours, b.c11);

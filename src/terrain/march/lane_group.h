@@ -18,6 +18,10 @@ HWY_BEFORE_NAMESPACE();
 namespace voxel {
 namespace HWY_NAMESPACE {
 
+// The strip's move into the frame at this target (strip_move.cpp), called
+// by the march directly.
+void flush_strip_at(const strip_frame &s, int c0, int n, bool with_depth);
+
 // Columns of one group of W lanes as their bands (or their start) left
 // them; STATE is the program's own column state (column_state of
 // column_march.h, or column_state_fixed of fixed/column_march_fixed.h),
@@ -68,7 +72,7 @@ void start_lane_group(GROUP &g, int i0, int n, ray_step_t &dx, ray_step_t &dy)
 // once per column: march_group takes each group through all its steps,
 // then the strip is moved into the frame.
 template <class STATE, int W, class MARCH>
-HWY_INLINE void march_strips_by(bool with_depth, MARCH march_group)
+HWY_INLINE void march_strips_by(const strip_frame &s, bool with_depth, MARCH march_group)
 {
     ray_step_t dx = first_ray_dx;
     ray_step_t dy = first_ray_dy;
@@ -81,7 +85,7 @@ HWY_INLINE void march_strips_by(bool with_depth, MARCH march_group)
             for (int k = 0; k < W && i0 + k < n; k++)
                 strip_rows[i0 + k] = g.complete[k] ? view_height : g.m[k].row;
         }
-        flush_strip(c0, n, with_depth);
+        flush_strip_at(s, c0, n, with_depth);
     }
 }
 

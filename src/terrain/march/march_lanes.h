@@ -9,10 +9,8 @@
 #endif
 
 #include "terrain/column_march.h"
-#include "terrain/weights.h"
 #include "terrain/march/march_frame.h"
 #include "terrain/march/band_steps.h"
-#include "terrain/march/dispatch.h"
 #include "terrain/march/lane_group.h"
 #include "terrain/march/lanes.h"
 #include "terrain/march/paint_run.h"
@@ -29,15 +27,15 @@ namespace HWY_NAMESPACE {
 // within 2^30 of zero and the map's sizes are below 2^29. WITH_DEPTH: the
 // march writes the depth strip.
 template <class L, bool WITH_DEPTH, bool BY_MASK, bool CHECKED, int BAND = 0>
-void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
+void march_lanes(const march_frame &f, lane_group<column_state, L::WIDTH> &g, int j0, int j1)
 {
     typedef typename L::F F;
     typedef typename L::I I;
     constexpr int W = L::WIDTH;
     constexpr bool FOLLOW = !BY_MASK && !CHECKED;
-    const march_frame &f = march;
     const uint8_t *heights = f.heights, *colours = f.colours;
-    const float *sums = march_step_sums, *slopes = march_slopes, *depths = f.depths;
+    const float *sums = f.sums, *slopes = f.slopes, *depths = f.depths;
+    const uint32_t *palette = f.palette;
     const int slopes_last = int(strip_stride) - 16;
     alignas(4 * W) float x[W], y[W], h[W], slope[W], dx[W], dy[W];
     alignas(4 * W) int32_t row[W];
@@ -83,7 +81,7 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
         F w00 = L::fset(0), w10 = w00, w11 = w00, w01 = w00;
         F CH;
         if constexpr (BAND != 0) {
-            CH = band_heights<L, BY_MASK, CHECKED, BAND>(corners, w00, w10, w11, w01, frame, last_tx,
+            CH = band_heights<L, BY_MASK, CHECKED, BAND>(f, corners, w00, w10, w11, w01, frame, last_tx,
                                                          last_ty, wrapped_x, wrapped_y, X, Y,
                                                          in_range);
         } else {
@@ -129,10 +127,10 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
         // depths come from the steps.
         alignas(4 * W) int32_t px[W];
         if constexpr (BAND != 0)
-            band_colours<L>(corners, w00, w10, w11, w01, j, px);
+            band_colours<L>(f, corners, w00, w10, w11, w01, j, px);
         else
             for (int i = 0; i < W; i++)
-                px[i] = int32_t(with_step_code(march_palette[colours[cell[i]]], j));
+                px[i] = int32_t(with_step_code(palette[colours[cell[i]]], j));
         I ROW = L::load(row);
         const unsigned completed =
             paint_run<L, WITH_DEPTH>(H, CH, L::fset(sums[j]), ROW, ROWS, paint, px, rgb_base,
@@ -165,15 +163,15 @@ void march_lanes(lane_group<column_state, L::WIDTH> &g, int j0, int j1)
 // its plain steps. STRIP_DEPTHS: the march writes the depth strip (with
 // WITH_DEPTH, unless the pixels carry steps).
 template <class L, bool WITH_DEPTH, bool STRIP_DEPTHS, bool BANDS, bool BY_MASK, bool CHECKED>
-void march_strips()
+void march_strips(const march_frame &f, const strip_frame &s)
 {
-    march_strips_by<column_state, L::WIDTH>(WITH_DEPTH, [](lane_group<column_state, L::WIDTH> &g) {
+    march_strips_by<column_state, L::WIDTH>(s, WITH_DEPTH, [&f](lane_group<column_state, L::WIDTH> &g) {
         if constexpr (BANDS) {
-            march_lanes<L, STRIP_DEPTHS, BY_MASK, CHECKED, 8>(g, 0, march.near_end);
-            march_lanes<L, STRIP_DEPTHS, BY_MASK, CHECKED, 4>(g, march.near_end, march.middle_end);
-            march_lanes<L, STRIP_DEPTHS, BY_MASK, CHECKED>(g, march.middle_end, march.end);
+            march_lanes<L, STRIP_DEPTHS, BY_MASK, CHECKED, 8>(f, g, 0, f.near_end);
+            march_lanes<L, STRIP_DEPTHS, BY_MASK, CHECKED, 4>(f, g, f.near_end, f.middle_end);
+            march_lanes<L, STRIP_DEPTHS, BY_MASK, CHECKED>(f, g, f.middle_end, f.end);
         } else {
-            march_lanes<L, STRIP_DEPTHS, BY_MASK, CHECKED>(g, 0, march.plain_end);
+            march_lanes<L, STRIP_DEPTHS, BY_MASK, CHECKED>(f, g, 0, f.plain_end);
         }
     });
 }
@@ -182,16 +180,16 @@ void march_strips()
 // mask or followed, and with step codes the strip pixels carry their steps
 // and the march writes no depth strip.
 template <class L, bool WITH_DEPTH, bool BANDS>
-void march_wide_strips(const march_mode &m)
+void march_wide_strips(const march_frame &f, const strip_frame &s)
 {
     if constexpr (WITH_DEPTH)
-        if (m.step_codes) {
-            m.by_mask ? march_strips<L, WITH_DEPTH, false, BANDS, true, false>()
-                      : march_strips<L, WITH_DEPTH, false, BANDS, false, false>();
+        if (s.codes) {
+            f.wrap_by_mask ? march_strips<L, WITH_DEPTH, false, BANDS, true, false>(f, s)
+                           : march_strips<L, WITH_DEPTH, false, BANDS, false, false>(f, s);
             return;
         }
-    m.by_mask ? march_strips<L, WITH_DEPTH, WITH_DEPTH, BANDS, true, false>()
-              : march_strips<L, WITH_DEPTH, WITH_DEPTH, BANDS, false, false>();
+    f.wrap_by_mask ? march_strips<L, WITH_DEPTH, WITH_DEPTH, BANDS, true, false>(f, s)
+                   : march_strips<L, WITH_DEPTH, WITH_DEPTH, BANDS, false, false>(f, s);
 }
 
 }  // namespace HWY_NAMESPACE

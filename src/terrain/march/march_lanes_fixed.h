@@ -11,8 +11,6 @@
 #include "terrain/march/band_steps_fixed.h"
 #include "terrain/fixed/column_march_fixed.h"
 #include "terrain/march/march_frame_fixed.h"
-#include "terrain/weights.h"
-#include "terrain/march/dispatch.h"
 #include "terrain/march/lane_group.h"
 #include "terrain/march/lanes.h"
 
@@ -30,7 +28,7 @@ namespace HWY_NAMESPACE {
 // lane that does not paint writes above its painted rows, which later rows
 // or the strip's slack cover. Returns the lanes whose top row was painted.
 template <class L>
-HWY_INLINE unsigned count_run(typename L::I &H, typename L::I CH, int j,
+HWY_INLINE unsigned count_run(const march_frame_fixed &f, typename L::I &H, typename L::I CH, int j,
                                                  typename L::I &ROW, typename L::I ROWS,
                                                  unsigned paint, const int32_t *px,
                                                  uint32_t *const *rgb)
@@ -38,7 +36,7 @@ HWY_INLINE unsigned count_run(typename L::I &H, typename L::I CH, int j,
     typedef typename L::I I;
     constexpr int W = L::WIDTH;
     const I ONE = L::iset(1);
-    const step_divisor d = march_divisors[j];
+    const step_divisor d = f.divisors[j];
     const I natural =
         L::add(L::quotient(L::sub(L::sub(CH, H), ONE), L::iset(int32_t(d.magic)), d.shift), ONE);
     const I left = L::sub(ROWS, ROW);
@@ -68,7 +66,7 @@ HWY_INLINE unsigned count_run(typename L::I &H, typename L::I CH, int j,
     const unsigned completed = paint & ~L::bits(L::less(natural, left));
     ROW = L::add(ROW, count);
     H = L::select(L::mask_of(paint & ~completed),
-                  L::add(H, L::mullo(natural, L::iset(march_step_sums_fixed[j]))), H);
+                  L::add(H, L::mullo(natural, L::iset(f.sums[j]))), H);
     return completed;
 }
 
@@ -76,12 +74,14 @@ HWY_INLINE unsigned count_run(typename L::I &H, typename L::I CH, int j,
 // of BAND levels. A lane whose top row is painted stops painting; the
 // others go on. Every pixel carries its step in the spare byte.
 template <class L, int BAND = 0>
-void march_lanes_fixed(lane_group<column_state_fixed, L::WIDTH> &g, int j0, int j1)
+void march_lanes_fixed(const march_frame_fixed &f, lane_group<column_state_fixed, L::WIDTH> &g, int j0,
+                       int j1)
 {
     typedef typename L::I I;
     constexpr int W = L::WIDTH;
-    const int32_t *heights = march_fixed.heights;
-    const uint8_t *colours = march_fixed.colours;
+    const int32_t *heights = f.heights;
+    const uint8_t *colours = f.colours;
+    const uint32_t *palette = f.palette;
     alignas(4 * W) int32_t x[W], y[W], dx[W], dy[W], h[W], slope[W], row[W];
     uint32_t *rgb_base[W];
     unsigned live = 0;
@@ -99,9 +99,9 @@ void march_lanes_fixed(lane_group<column_state_fixed, L::WIDTH> &g, int j0, int 
     }
     I X = L::load(x), Y = L::load(y), H = L::load(h), SL = L::load(slope), ROW = L::load(row);
     const I DX = L::load(dx), DY = L::load(dy);
-    const I ROWS = L::iset(march_fixed.rows);
-    const I HORIZON = L::iset(horizon_row), HS = L::iset(march_fixed.height_step);
-    const bool words = march_pairs_ready;
+    const I ROWS = L::iset(f.rows);
+    const I HORIZON = L::iset(horizon_row), HS = L::iset(f.height_step);
+    const bool words = f.pairs_ready;
     for (int j = j0; j < j1 && live; j++) {
         X = L::add(X, DX);
         H = L::sub(H, SL);
@@ -112,7 +112,7 @@ void march_lanes_fixed(lane_group<column_state_fixed, L::WIDTH> &g, int j0, int 
         I row0 = L::zero(), row1 = row0;
         I CH, WORD = L::zero();
         if constexpr (BAND != 0) {
-            CH = band_heights_fixed<L, BAND>(corners, w00, w10, w11, w01, row0, row1, X, Y);
+            CH = band_heights_fixed<L, BAND>(f, corners, w00, w10, w11, w01, row0, row1, X, Y);
         } else {
             // The top 9 bits of each 9.23 position are the cell. Loads one
             // by one: on the processors measured they beat a gather.
@@ -121,7 +121,7 @@ void march_lanes_fixed(lane_group<column_state_fixed, L::WIDTH> &g, int j0, int 
                 // A window of the words, as the band steps read them, made
                 // the flight 4 % faster but still views of other headings,
                 // whose lanes' cells lie on several map rows, 10 % slower.
-                WORD = L::words_at(march_cell_words, cells);
+                WORD = L::words_at(f.words, cells);
                 CH = L::template srli<8>(L::andnot(L::iset(0xFFFFFF), WORD));
             } else {
                 CH = L::words_at(heights, cells);
@@ -132,13 +132,13 @@ void march_lanes_fixed(lane_group<column_state_fixed, L::WIDTH> &g, int j0, int 
             continue;
         alignas(4 * W) int32_t px[W];
         if constexpr (BAND != 0)
-            band_colours_fixed<L>(corners, w00, w10, w11, w01, row0, row1, j, px);
+            band_colours_fixed<L>(f, corners, w00, w10, w11, w01, row0, row1, j, px);
         else if (words)
             L::store(px, L::or_(L::and_(WORD, L::iset(0xFFFFFF)), L::iset(j << 24)));
         else
             for (int i = 0; i < W; i++)
-                px[i] = int32_t(with_step_code(march_palette[colours[cells[i]]], j));
-        const unsigned completed = count_run<L>(H, CH, j, ROW, ROWS, paint, px, rgb_base);
+                px[i] = int32_t(with_step_code(palette[colours[cells[i]]], j));
+        const unsigned completed = count_run<L>(f, H, CH, j, ROW, ROWS, paint, px, rgb_base);
         if (completed) {
             live &= ~completed;
             for (int i = 0; i < W; i++)
@@ -167,15 +167,15 @@ void march_lanes_fixed(lane_group<column_state_fixed, L::WIDTH> &g, int j0, int 
 // Every strip of the frame, each group of W columns through its bands and
 // its plain steps.
 template <class L, bool WITH_DEPTH, bool BANDS>
-void march_strips_fixed()
+void march_strips_fixed(const march_frame_fixed &f, const strip_frame &s)
 {
-    march_strips_by<column_state_fixed, L::WIDTH>(WITH_DEPTH, [](lane_group<column_state_fixed, L::WIDTH> &g) {
+    march_strips_by<column_state_fixed, L::WIDTH>(s, WITH_DEPTH, [&f](lane_group<column_state_fixed, L::WIDTH> &g) {
         if constexpr (BANDS) {
-            march_lanes_fixed<L, 8>(g, 0, march_fixed.near_end);
-            march_lanes_fixed<L, 4>(g, march_fixed.near_end, march_fixed.middle_end);
-            march_lanes_fixed<L>(g, march_fixed.middle_end, march_fixed.end);
+            march_lanes_fixed<L, 8>(f, g, 0, f.near_end);
+            march_lanes_fixed<L, 4>(f, g, f.near_end, f.middle_end);
+            march_lanes_fixed<L>(f, g, f.middle_end, f.end);
         } else {
-            march_lanes_fixed<L>(g, 0, march_fixed.plain_end);
+            march_lanes_fixed<L>(f, g, 0, f.plain_end);
         }
     });
 }

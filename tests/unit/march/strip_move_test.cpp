@@ -157,8 +157,8 @@ protected:
                const std::string &what)
     {
         const frame_copy want = expected(c, with_depth, codes, whole_prefill);
-        begin_strip_frame(with_depth, codes);
-        flush_strip(c.c0, c.n, with_depth);
+        const strip_frame s = begin_strip_frame(with_depth, codes);
+        flush_strip(s, c.c0, c.n, with_depth);
         const frame_copy got = copy_frame();
         for (size_t b = 0; b < want.rgb.size(); b++)
             if (got.rgb[b] != want.rgb[b]) {
