@@ -21,6 +21,7 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 #include "terrain/march/march.h"
+#include <cstring>
 
 namespace voxel {
 HWY_EXPORT(march_width);
@@ -33,6 +34,22 @@ bool by_columns = false;
 
 int target_march_lanes() { return HWY_DYNAMIC_DISPATCH(voxel::march_width)(); }
 int64_t march_target() { return HWY_DYNAMIC_DISPATCH(voxel::march_target_here)(); }
+
+int64_t march_target_named(const char *name)
+{
+    for (int64_t target : hwy::SupportedAndGeneratedTargets())
+        if (std::strcmp(hwy::TargetName(target), name) == 0)
+            return target;
+    return 0;
+}
+
+std::string march_target_names()
+{
+    std::string names;
+    for (int64_t target : hwy::SupportedAndGeneratedTargets())
+        names += std::string(" ") + hwy::TargetName(target);
+    return names;
+}
 
 void select_march(bool columns) { by_columns = columns; }
 bool march_by_columns() { return by_columns; }

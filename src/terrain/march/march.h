@@ -5,6 +5,7 @@
 // the column renderers it falls back to.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Leaves frame_rgb (and with_depth, frame_depth) exactly as prefill_frame
 // followed by the column renderer of the mode, called for columns 0 to
@@ -36,3 +37,8 @@ bool march_by_columns();
 // SSE4, SSSE3, NEON and scalable SVE, 1 at SCALAR.
 int64_t march_target();
 int target_march_lanes();
+// The target of that hwy::TargetName among those the build has and this
+// processor runs, or 0; and their names, best first, each after a space.
+// hwy::SetSupportedTargetsForTest(target) then moves every dispatch there.
+int64_t march_target_named(const char *name);
+std::string march_target_names();

@@ -145,7 +145,7 @@ TEST_P(FixedTargetIdentity, RandomWalkMatchesTheOracle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FixedTargetIdentity,
-                         testing::ValuesIn(machine_targets_and_one_lane()), target_test_name);
+                         testing::ValuesIn(built_targets_and_one_lane()), target_test_name);
 
 TEST(FixedRendererIdentity, MapIndexMatchesTheOracle)
 {

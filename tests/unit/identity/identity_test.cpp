@@ -150,7 +150,7 @@ TEST_P(TargetIdentity, RandomWalkMatchesTheOracle)
     walk_from(20240606u + seed_offset());
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, TargetIdentity, testing::ValuesIn(machine_targets_and_one_lane()),
+INSTANTIATE_TEST_SUITE_P(Targets, TargetIdentity, testing::ValuesIn(built_targets_and_one_lane()),
                          target_test_name);
 
 // Bilinear frames of a window so wide that the bands hold no step, which
@@ -253,6 +253,7 @@ TEST(MarchDispatch, TheMarchTakesTheTargetsWidth)
         at_target at(target);
         select_march(false);
         EXPECT_FALSE(march_by_columns()) << hwy::TargetName(target);
+        EXPECT_EQ(march_target(), target) << hwy::TargetName(target);
         bool listed = false;
         for (const auto &w : widths)
             if (w.target == target) {

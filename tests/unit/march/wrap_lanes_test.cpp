@@ -67,12 +67,9 @@ HWY_EXPORT(wrap_step_of);
 
 namespace {
 
-class TargetWrap : public testing::TestWithParam<int64_t> {
-protected:
-    at_target target_{GetParam()};
-};
+class TargetWrap : public at_built_target {};
 
-INSTANTIATE_TEST_SUITE_P(Targets, TargetWrap, testing::ValuesIn(machine_targets()), target_test_name);
+INSTANTIATE_TEST_SUITE_P(Targets, TargetWrap, testing::ValuesIn(built_targets()), target_test_name);
 
 // On multiples of the size and beside them (where the double quotient is
 // off by one), at the int limits and at random, for small and very large

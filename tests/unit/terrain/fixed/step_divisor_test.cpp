@@ -74,12 +74,9 @@ TEST(StepDivisor, QuotientsOfEveryKindOfNumeratorAreExact)
     }
 }
 
-class TargetStepDivisor : public testing::TestWithParam<int64_t> {
-protected:
-    at_target target_{GetParam()};
-};
+class TargetStepDivisor : public at_built_target {};
 
-INSTANTIATE_TEST_SUITE_P(Targets, TargetStepDivisor, testing::ValuesIn(machine_targets()),
+INSTANTIATE_TEST_SUITE_P(Targets, TargetStepDivisor, testing::ValuesIn(built_targets()),
                          target_test_name);
 
 // Even and odd lanes alike (they are multiplied apart): each numerator in
