@@ -56,18 +56,19 @@ struct band_corners {
 };
 
 // Levels of the fractions n x (p - float(int(p))), negative ones raised by n.
-template <class L, int N>
-HWY_INLINE typename L::I fraction_levels(typename L::F p, typename L::I pi)
+template <class L>
+HWY_INLINE typename L::I fraction_levels(typename L::F p, typename L::I pi, int n)
 {
-    const typename L::I k = L::truncate(L::mul(L::fset(float(N)), L::sub(p, L::to_float(pi))));
-    return L::add(k, L::select_zero(L::greater(L::zero(), k), L::iset(N)));
+    const typename L::I k = L::truncate(L::mul(L::fset(float(n)), L::sub(p, L::to_float(pi))));
+    return L::add(k, L::select_zero(L::greater(L::zero(), k), L::iset(n)));
 }
 
-// A band step of N levels: the corners and weights of each lane, and the
-// blended heights, truncated, as floats. Summed in the column renderers'
-// order: c11, c10, c01, c00.
-template <class L, bool BY_MASK, bool CHECKED, int N>
-HWY_INLINE typename L::F band_heights(const march_frame &f, band_corners<L> &b, typename L::F &w00, typename L::F &w10,
+// A band step of N levels (8 or 4): the corners and weights of each lane,
+// and the blended heights, truncated, as floats. Summed in the column
+// renderers' order: c11, c10, c01, c00. BY_MASK: the map is wrapped by
+// mask, else followed (CHECKED: lane by lane below).
+template <class L, bool CHECKED>
+HWY_INLINE typename L::F band_heights(const march_frame &f, int N, bool BY_MASK, band_corners<L> &b, typename L::F &w00, typename L::F &w10,
                                       typename L::F &w11, typename L::F &w01,
                                       const band_frame &frame, typename L::I &last_tx,
                                       typename L::I &last_ty, typename L::I &wrapped_x,
@@ -83,8 +84,7 @@ HWY_INLINE typename L::F band_heights(const march_frame &f, band_corners<L> &b, 
     // bilinear_setup forms it.
     const I XI = L::truncate(X), YI = L::truncate(Y);
     const I X1 = L::truncate(L::add(X, ONE)), Y1 = L::truncate(L::add(Y, ONE));
-    I level = L::add(L::template slli<N == 8 ? 3 : 2>(fraction_levels<L, N>(X, XI)),
-                     fraction_levels<L, N>(Y, YI));
+    I level = L::add(L::sll(fraction_levels<L>(X, XI, N), N == 8 ? 3 : 2), fraction_levels<L>(Y, YI, N));
     // Lanes beyond int range have no level; they are replaced below.
     if (CHECKED)
         level = L::select_zero(L::mask_of(in_range), level);
@@ -100,7 +100,7 @@ HWY_INLINE typename L::F band_heights(const march_frame &f, band_corners<L> &b, 
             x1 = L::and_(X1, mask_x);
             y0 = L::sll(L::and_(YI, mask_y), frame.row_shift);
             y1 = L::sll(L::and_(Y1, mask_y), frame.row_shift);
-        } else {
+        } else if (!CHECKED) {
             // The corners' columns and rows followed from the last step's
             // as the plain steps follow theirs; x + 1 and y + 1 from x and y.
             const I size_x = L::iset(frame.size_x), size_y = L::iset(frame.size_y);

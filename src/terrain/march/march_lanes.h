@@ -20,19 +20,53 @@ HWY_BEFORE_NAMESPACE();
 namespace voxel {
 namespace HWY_NAMESPACE {
 
-// Steps j0 to j1 - 1 of a group: plain sampling for BAND 0, else the band
-// of BAND levels. A lane whose top row is painted stops painting; the
-// others go on. CHECKED: rays may leave int range, and such lanes take the
-// column renderers' own rules lane by lane. Otherwise every position lies
-// within 2^30 of zero and the map's sizes are below 2^29. WITH_DEPTH: the
-// march writes the depth strip.
-template <class L, bool WITH_DEPTH, bool BY_MASK, bool CHECKED, int BAND = 0>
-void march_lanes(const march_frame &f, lane_group<column_state, L::WIDTH> &g, int j0, int j1)
+// How a march wraps the map: by mask (both sizes powers of two), by
+// following each lane's wrap from step to step (other sizes), or checked:
+// rays that may leave int range, whose lanes out of range take the column
+// renderers' own rules lane by lane, on a map wrapped either way (the
+// frame's choice, read at run time: the checked march is rare). Outside
+// the checked march every position lies within 2^30 of zero and the map's
+// sizes are below 2^29.
+struct wrap_mask {
+    static constexpr bool CHECKED = false, FOLLOW = false;
+    static HWY_INLINE bool by_mask(const march_frame &) { return true; }
+};
+struct wrap_follow {
+    static constexpr bool CHECKED = false, FOLLOW = true;
+    static HWY_INLINE bool by_mask(const march_frame &) { return false; }
+};
+struct wrap_checked {
+    static constexpr bool CHECKED = true, FOLLOW = false;
+    static HWY_INLINE bool by_mask(const march_frame &f) { return f.wrap_by_mask; }
+};
+
+// A mode of the march, one instantiation each: its lanes, its wrap, and
+// whether it writes the depth strip (STRIP_DEPTHS; the checked march as the
+// frame asks, at run time).
+template <class LANES, class WRAP_, bool STRIP_DEPTHS = false>
+struct march_mode {
+    typedef LANES L;
+    typedef WRAP_ WRAP;
+    static HWY_INLINE bool strip_depths(const march_frame &f)
+    {
+        return WRAP::CHECKED ? f.with_depth : STRIP_DEPTHS;
+    }
+};
+
+// Steps j0 to j1 - 1 of a group: plain sampling, or (BANDED) the band of
+// N levels. A lane whose top row is painted stops painting; the others go
+// on.
+template <class MODE, bool BANDED>
+void march_lanes(const march_frame &f, lane_group<column_state, MODE::L::WIDTH> &g, int j0, int j1,
+                 int N = 0)
 {
+    typedef typename MODE::L L;
     typedef typename L::F F;
     typedef typename L::I I;
     constexpr int W = L::WIDTH;
-    constexpr bool FOLLOW = !BY_MASK && !CHECKED;
+    constexpr bool CHECKED = MODE::WRAP::CHECKED, FOLLOW = MODE::WRAP::FOLLOW;
+    const bool BY_MASK = MODE::WRAP::by_mask(f);
+    const bool WITH_DEPTH = MODE::strip_depths(f);
     const uint8_t *heights = f.heights, *colours = f.colours;
     const float *sums = f.sums, *slopes = f.slopes, *depths = f.depths;
     const uint32_t *palette = f.palette;
@@ -80,8 +114,8 @@ void march_lanes(const march_frame &f, lane_group<column_state, L::WIDTH> &g, in
         band_corners<L> corners;
         F w00 = L::fset(0), w10 = w00, w11 = w00, w01 = w00;
         F CH;
-        if constexpr (BAND != 0) {
-            CH = band_heights<L, BY_MASK, CHECKED, BAND>(f, corners, w00, w10, w11, w01, frame, last_tx,
+        if constexpr (BANDED) {
+            CH = band_heights<L, CHECKED>(f, N, BY_MASK, corners, w00, w10, w11, w01, frame, last_tx,
                                                          last_ty, wrapped_x, wrapped_y, X, Y,
                                                          in_range);
         } else {
@@ -126,14 +160,14 @@ void march_lanes(const march_frame &f, lane_group<column_state, L::WIDTH> &g, in
         // Each pixel carries its step in the spare byte, for frames whose
         // depths come from the steps.
         alignas(4 * W) int32_t px[W];
-        if constexpr (BAND != 0)
+        if constexpr (BANDED)
             band_colours<L>(f, corners, w00, w10, w11, w01, j, px);
         else
             for (int i = 0; i < W; i++)
                 px[i] = int32_t(with_step_code(palette[colours[cell[i]]], j));
         I ROW = L::load(row);
         const unsigned completed =
-            paint_run<L, WITH_DEPTH>(H, CH, L::fset(sums[j]), ROW, ROWS, paint, px, rgb_base,
+            paint_run<L>(WITH_DEPTH, H, CH, L::fset(sums[j]), ROW, ROWS, paint, px, rgb_base,
                                      depth_base, WITH_DEPTH ? depths[j] : 0.0f);
         L::store(row, ROW);
         // Each lane's slope at its new row; a finished lane's row is past
@@ -159,37 +193,21 @@ void march_lanes(const march_frame &f, lane_group<column_state, L::WIDTH> &g, in
     }
 }
 
-// Every strip of the frame, each group of W columns through its bands and
-// its plain steps. STRIP_DEPTHS: the march writes the depth strip (with
-// WITH_DEPTH, unless the pixels carry steps).
-template <class L, bool WITH_DEPTH, bool STRIP_DEPTHS, bool BANDS, bool BY_MASK, bool CHECKED>
+// Every strip of the frame in one mode, each group of W columns through
+// its bands (where the frame has them) and its plain steps.
+template <class MODE>
 void march_strips(const march_frame &f, const strip_frame &s)
 {
-    march_strips_by<column_state, L::WIDTH>(s, WITH_DEPTH, [&f](lane_group<column_state, L::WIDTH> &g) {
-        if constexpr (BANDS) {
-            march_lanes<L, STRIP_DEPTHS, BY_MASK, CHECKED, 8>(f, g, 0, f.near_end);
-            march_lanes<L, STRIP_DEPTHS, BY_MASK, CHECKED, 4>(f, g, f.near_end, f.middle_end);
-            march_lanes<L, STRIP_DEPTHS, BY_MASK, CHECKED>(f, g, f.middle_end, f.end);
+    constexpr int W = MODE::L::WIDTH;
+    march_strips_by<column_state, W>(s, f.with_depth, [&f](lane_group<column_state, W> &g) {
+        if (f.bilinear) {
+            march_lanes<MODE, true>(f, g, 0, f.near_end, 8);
+            march_lanes<MODE, true>(f, g, f.near_end, f.middle_end, 4);
+            march_lanes<MODE, false>(f, g, f.middle_end, f.end);
         } else {
-            march_lanes<L, STRIP_DEPTHS, BY_MASK, CHECKED>(f, g, 0, f.plain_end);
+            march_lanes<MODE, false>(f, g, 0, f.plain_end);
         }
     });
-}
-
-// A frame of rays within int range, in the wide lanes L: the map wrapped by
-// mask or followed, and with step codes the strip pixels carry their steps
-// and the march writes no depth strip.
-template <class L, bool WITH_DEPTH, bool BANDS>
-void march_wide_strips(const march_frame &f, const strip_frame &s)
-{
-    if constexpr (WITH_DEPTH)
-        if (s.codes) {
-            f.wrap_by_mask ? march_strips<L, WITH_DEPTH, false, BANDS, true, false>(f, s)
-                           : march_strips<L, WITH_DEPTH, false, BANDS, false, false>(f, s);
-            return;
-        }
-    f.wrap_by_mask ? march_strips<L, WITH_DEPTH, WITH_DEPTH, BANDS, true, false>(f, s)
-                   : march_strips<L, WITH_DEPTH, WITH_DEPTH, BANDS, false, false>(f, s);
 }
 
 }  // namespace HWY_NAMESPACE

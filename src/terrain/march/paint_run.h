@@ -24,8 +24,8 @@ namespace HWY_NAMESPACE {
 // pixels are written from each lane's current row: what lies above the
 // run is on rows not painted yet, or on the strip's spare ones.
 // Returns the lanes whose top row was painted; row and h move on.
-template <class L, bool WITH_DEPTH, class V>
-HWY_INLINE unsigned paint_run(V &h, V top, V s, typename L::I &row, typename L::I rows,
+template <class L, class V>
+HWY_INLINE unsigned paint_run(bool WITH_DEPTH, V &h, V top, V s, typename L::I &row, typename L::I rows,
                               unsigned painting, const int32_t *px, uint32_t *const *rgb,
                               float *const *depth, float d)
 {

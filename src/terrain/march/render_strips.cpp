@@ -12,36 +12,25 @@ HWY_BEFORE_NAMESPACE();
 namespace voxel {
 namespace HWY_NAMESPACE {
 
-// Rays that may leave int range in the checked lanes (four where the
-// target has them): the lanes out of range take the column renderers'
-// rules one by one.
-template <bool WITH_DEPTH, bool BANDS>
-void march_checked_strips(const march_frame &f, const strip_frame &s)
-{
-    typedef lanes<checked_tag> C;
-    f.wrap_by_mask ? march_strips<C, WITH_DEPTH, WITH_DEPTH, BANDS, true, true>(f, s)
-                   : march_strips<C, WITH_DEPTH, WITH_DEPTH, BANDS, false, true>(f, s);
-}
-
-// One frame at this target: the march at the target's width, or checked.
-// At sixteen lanes the bands run sixteen wide too. Whether the strip
+// One frame at this target in one of its five modes: the map wrapped by
+// mask or followed, with or without the depth strip, at the target's width
+// (sixteen lanes at AVX3, the bands too); or rays that may leave int range
+// in the checked lanes (four where the target has them). Whether the strip
 // pixels carry their steps depends on the width, known here.
 void march_frame_lanes(const march_frame &f)
 {
     typedef lanes<march_tag> L;
     const bool codes = strip_step_codes(L::WIDTH, f.with_depth, f.checked, f.detail);
     const strip_frame s = begin_strip_frame(f.with_depth, codes);
-    if (f.checked) {
-        if (f.with_depth)
-            f.bilinear ? march_checked_strips<true, true>(f, s) : march_checked_strips<true, false>(f, s);
-        else
-            f.bilinear ? march_checked_strips<false, true>(f, s) : march_checked_strips<false, false>(f, s);
-        return;
-    }
-    if (f.with_depth)
-        f.bilinear ? march_wide_strips<L, true, true>(f, s) : march_wide_strips<L, true, false>(f, s);
+    const bool strip_depths = f.with_depth && !codes;
+    if (f.checked)
+        march_strips<march_mode<lanes<checked_tag>, wrap_checked>>(f, s);
+    else if (f.wrap_by_mask)
+        strip_depths ? march_strips<march_mode<L, wrap_mask, true>>(f, s)
+                     : march_strips<march_mode<L, wrap_mask, false>>(f, s);
     else
-        f.bilinear ? march_wide_strips<L, false, true>(f, s) : march_wide_strips<L, false, false>(f, s);
+        strip_depths ? march_strips<march_mode<L, wrap_follow, true>>(f, s)
+                     : march_strips<march_mode<L, wrap_follow, false>>(f, s);
 }
 
 }  // namespace HWY_NAMESPACE
