@@ -4,7 +4,7 @@
 #define HWY_TARGET_INCLUDE "terrain/march/dispatch.cpp"
 #include <hwy/foreach_target.h>
 #include <hwy/highway.h>
-#include "terrain/march/lanes.h"
+#include "terrain/march/lanes-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace voxel {

@@ -6,7 +6,7 @@
 #define HWY_TARGET_INCLUDE "terrain/march/render_strips.cpp"
 #include <hwy/foreach_target.h>
 #include <hwy/highway.h>
-#include "terrain/march/march_lanes.h"
+#include "terrain/march/march_lanes-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace voxel {

@@ -5,7 +5,7 @@
 #define HWY_TARGET_INCLUDE "terrain/march/render_strips_fixed.cpp"
 #include <hwy/foreach_target.h>
 #include <hwy/highway.h>
-#include "terrain/march/march_lanes_fixed.h"
+#include "terrain/march/march_lanes_fixed-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace voxel {

@@ -1,6 +1,6 @@
 // The float program's march in lanes, written once over a lane type: each
 // lane one column, its float operations those of the column renderers.
-// Included once per target, as lanes.h.
+// Included once per target, as lanes-inl.h.
 #if defined(VOXEL_MARCH_MARCH_LANES_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef VOXEL_MARCH_MARCH_LANES_H_
 #undef VOXEL_MARCH_MARCH_LANES_H_
@@ -10,11 +10,11 @@
 
 #include "terrain/column_march.h"
 #include "terrain/march/march_frame.h"
-#include "terrain/march/band_steps.h"
-#include "terrain/march/lane_group.h"
-#include "terrain/march/lanes.h"
-#include "terrain/march/paint_run.h"
-#include "terrain/march/wrap_lanes.h"
+#include "terrain/march/band_steps-inl.h"
+#include "terrain/march/lane_group-inl.h"
+#include "terrain/march/lanes-inl.h"
+#include "terrain/march/paint_run-inl.h"
+#include "terrain/march/wrap_lanes-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace voxel {
@@ -61,6 +61,8 @@ void march_lanes(const march_frame &f, lane_group<column_state, MODE::L::WIDTH> 
                  int N = 0)
 {
     typedef typename MODE::L L;
+    typedef typename L::DF DF;
+    typedef typename L::DI DI;
     typedef typename L::F F;
     typedef typename L::I I;
     constexpr int W = L::WIDTH;
@@ -91,50 +93,50 @@ void march_lanes(const march_frame &f, lane_group<column_state, MODE::L::WIDTH> 
     }
     F X = L::load(x), Y = L::load(y), H = L::load(h), SL = L::load(slope);
     const F DX = L::load(dx), DY = L::load(dy);
-    const F LOW = L::fset(-2147483648.0f), HIGH = L::fset(2147483648.0f);
-    const I ROWS = L::iset(f.rows);
+    const F LOW = hn::Set(DF(), -2147483648.0f), HIGH = hn::Set(DF(), 2147483648.0f);
+    const I ROWS = hn::Set(DI(), f.rows);
     const band_frame frame(f);
     // The map's masks and sizes broadcast once, before the steps.
-    const I MASK_X = L::iset(frame.mask_x), MASK_Y = L::iset(frame.mask_y);
-    const I SIZE_X = L::iset(frame.size_x), SIZE_Y = L::iset(frame.size_y);
+    const I MASK_X = hn::Set(DI(), frame.mask_x), MASK_Y = hn::Set(DI(), frame.mask_y);
+    const I SIZE_X = hn::Set(DI(), frame.size_x), SIZE_Y = hn::Set(DI(), frame.size_y);
     // Plain steps on a map of another size follow each lane's wrap from
     // the last step's, and take the whole wrap again where a lane jumps.
-    I last_tx = L::zero(), last_ty = L::zero(), wrapped_x = L::zero(), wrapped_y = L::zero();
+    I last_tx = hn::Zero(DI()), last_ty = hn::Zero(DI()), wrapped_x = hn::Zero(DI()), wrapped_y = hn::Zero(DI());
     if (FOLLOW)
         start_follow<L>(frame, X, Y, last_tx, last_ty, wrapped_x, wrapped_y);
     for (int j = j0; j < j1 && live; j++) {
-        X = L::add(X, DX);
-        Y = L::add(Y, DY);
-        H = L::sub(H, SL);
+        X = hn::Add(X, DX);
+        Y = hn::Add(Y, DY);
+        H = hn::Sub(H, SL);
         unsigned in_range = L::ALL;
         if (CHECKED)
-            in_range = L::bits(L::mask_and(L::mask_and(L::not_less(X, LOW), L::less(X, HIGH)),
-                                           L::mask_and(L::not_less(Y, LOW), L::less(Y, HIGH))));
+            in_range = L::bits(hn::And(hn::And(L::not_less(X, LOW), L::less(X, HIGH)),
+                                           hn::And(L::not_less(Y, LOW), L::less(Y, HIGH))));
         alignas(4 * W) int32_t cell[W];
         band_corners<L> corners;
-        F w00 = L::fset(0), w10 = w00, w11 = w00, w01 = w00;
+        F w00 = hn::Set(DF(), 0), w10 = w00, w11 = w00, w01 = w00;
         F CH;
         if constexpr (BANDED) {
             CH = band_heights<L, CHECKED>(f, N, BY_MASK, corners, w00, w10, w11, w01, frame, last_tx,
                                                          last_ty, wrapped_x, wrapped_y, X, Y,
                                                          in_range);
         } else {
-            I C = L::zero();
+            I C = hn::Zero(DI());
             if (BY_MASK) {
                 // Truncation is exact for the lanes in range; the others are
                 // masked into the map and replaced below.
-                C = L::add(L::and_(L::truncate(X), MASK_X),
-                           L::sll(L::and_(L::truncate(Y), MASK_Y), frame.row_shift));
+                C = hn::Add(hn::And(L::truncate(X), MASK_X),
+                           hn::ShiftLeftSame(hn::And(L::truncate(Y), MASK_Y), frame.row_shift));
             } else if (FOLLOW) {
                 typename L::M far = hn::FirstN(typename L::DI(), 0);
                 const I tx = L::truncate(X), ty = L::truncate(Y);
                 I xi = wrap_step<L>(tx, last_tx, wrapped_x, SIZE_X, far);
                 I yi = wrap_step<L>(ty, last_ty, wrapped_y, SIZE_Y, far);
-                if (!L::none(far)) {
+                if (!hn::AllFalse(DI(), far)) {
                     xi = wrapped_x = wrap_whole<L>(tx, frame.axis_x);
                     yi = wrapped_y = wrap_whole<L>(ty, frame.axis_y);
                 }
-                C = L::add(xi, L::mullo(yi, SIZE_X));
+                C = hn::Add(xi, hn::Mul(yi, SIZE_X));
             }
             L::store(cell, C);
             if (CHECKED && (!BY_MASK || in_range != L::ALL)) {
@@ -151,7 +153,7 @@ void march_lanes(const march_frame &f, lane_group<column_state, MODE::L::WIDTH> 
             // Loads one by one: in flight at density 1 they took 8-17 % less
             // of the frame than a gather of the aligned words (no change at
             // density 9, where a lane reads the same cell for several steps).
-            CH = L::to_float(L::bytes_at(heights, cell));
+            CH = hn::ConvertTo(DF(), L::bytes_at(heights, cell));
         }
         // A ray exactly at the terrain's height does not paint.
         const unsigned paint = L::bits(L::less(H, CH)) & live;
@@ -167,12 +169,12 @@ void march_lanes(const march_frame &f, lane_group<column_state, MODE::L::WIDTH> 
                 px[i] = int32_t(with_step_code(palette[colours[cell[i]]], j));
         I ROW = L::load(row);
         const unsigned completed =
-            paint_run<L>(WITH_DEPTH, H, CH, L::fset(sums[j]), ROW, ROWS, paint, px, rgb_base,
+            paint_run<L>(WITH_DEPTH, H, CH, hn::Set(DF(), sums[j]), ROW, ROWS, paint, px, rgb_base,
                                      depth_base, WITH_DEPTH ? depths[j] : 0.0f);
         L::store(row, ROW);
         // Each lane's slope at its new row; a finished lane's row is past
         // the table, and it looks up row 0.
-        SL = L::floats_near(slopes, L::select_zero(L::greater(ROWS, ROW), ROW), slopes_last);
+        SL = L::floats_near(slopes, hn::IfThenElseZero(hn::Gt(ROWS, ROW), ROW), slopes_last);
         if (completed) {
             live &= ~completed;
             for (int i = 0; i < W; i++)

@@ -1,6 +1,6 @@
 // A group of adjacent columns marched in lanes, the same in both programs:
 // their column states, where each writes its strip column, and their start.
-// Included once per target, as lanes.h.
+// Included once per target, as lanes-inl.h.
 #if defined(VOXEL_MARCH_LANE_GROUP_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef VOXEL_MARCH_LANE_GROUP_H_
 #undef VOXEL_MARCH_LANE_GROUP_H_
