@@ -12,6 +12,7 @@
 #include "terrain/column_march.h"
 #include "terrain/march/march_frame.h"
 #include "terrain/march/strip.h"
+#include "terrain/march/band_blend-inl.h"
 #include "terrain/march/lanes-inl.h"
 #include "terrain/march/wrap_lanes-inl.h"
 
@@ -175,23 +176,6 @@ HWY_INLINE typename L::F band_heights(const march_frame &f, int N, bool BY_MASK,
     return hn::ConvertTo(DF(), L::truncate(blended));
 }
 
-// Channel CH of the four corners' packed palette entries blended in
-// bilinear_color's order (c01, c11, c10, c00), truncated, in its place in
-// a strip pixel.
-template <class L, int CH>
-HWY_INLINE typename L::I blend_channel(typename L::F w00, typename L::F w10, typename L::F w11,
-                                       typename L::F w01, typename L::I P01, typename L::I P11,
-                                       typename L::I P10, typename L::I P00)
-{
-    typedef typename L::DI DI;
-    typename L::F v = hn::Mul(L::template byte_as_float<CH>(P01), w01);
-    v = hn::Add(v, hn::Mul(L::template byte_as_float<CH>(P11), w11));
-    v = hn::Add(v, hn::Mul(L::template byte_as_float<CH>(P10), w10));
-    v = hn::Add(v, hn::Mul(L::template byte_as_float<CH>(P00), w00));
-    const typename L::I channel = hn::And(L::truncate(v), hn::Set(DI(), 0xFF));
-    return CH ? hn::ShiftLeft<8 * CH>(channel) : channel;
-}
-
 // The blended colours of a band step, step j in each pixel's spare byte:
 // the packed palette entry of each corner, its channels taken apart.
 template <class L>
@@ -205,12 +189,10 @@ HWY_INLINE void band_colours(const march_frame &f, const band_corners<L> &b, typ
                         P11 = L::words_at(palette, L::bytes_at(colours, b.c11)),
                         P10 = L::words_at(palette, L::bytes_at(colours, b.c10)),
                         P00 = L::words_at(palette, L::bytes_at(colours, b.c00));
-    const typename L::I packed = hn::Or(
-        hn::Or(hn::Set(DI(), int32_t(with_step_code(0, j))),
-               blend_channel<L, 0>(w00, w10, w11, w01, P01, P11, P10, P00)),
-        hn::Or(blend_channel<L, 1>(w00, w10, w11, w01, P01, P11, P10, P00),
-               blend_channel<L, 2>(w00, w10, w11, w01, P01, P11, P10, P00)));
-    L::store(px, packed);
+    // Truncated, its low byte: as bilinear_color makes a byte of it.
+    blend_colours<L>(w00, w10, w11, w01, P00, P10, P11, P01, j, px, [](typename L::F v) {
+        return hn::And(L::truncate(v), hn::Set(DI(), 0xFF));
+    });
 }
 
 }  // namespace HWY_NAMESPACE

@@ -13,6 +13,7 @@
 #include "terrain/march/march_frame_fixed.h"
 #include "terrain/march/strip.h"
 #include "terrain/saturate.h"
+#include "terrain/march/band_blend-inl.h"
 #include "terrain/march/lanes-inl.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -147,28 +148,16 @@ HWY_INLINE typename L::I band_heights_fixed(const march_frame_fixed &f, band_cor
                             hn::ConvertTo(DF(), L::words_at(heights, c01)));
 }
 
-// Channel CH of four corners' packed palette entries blended in the column
-// march's order, cut at 255, in its place in a strip pixel.
-template <class L, int CH>
-HWY_INLINE typename L::I blend_channel_fixed(typename L::F w00, typename L::F w10, typename L::F w11,
-                                       typename L::F w01, typename L::I P00, typename L::I P10,
-                                       typename L::I P11, typename L::I P01)
-{
-    typedef typename L::DF DF;
-    typename L::F v = hn::Mul(L::template byte_as_float<CH>(P01), w01);
-    v = hn::Add(v, hn::Mul(L::template byte_as_float<CH>(P11), w11));
-    v = hn::Add(v, hn::Mul(L::template byte_as_float<CH>(P10), w10));
-    v = hn::Add(v, hn::Mul(L::template byte_as_float<CH>(P00), w00));
-    return hn::ShiftLeft<8 * CH>(L::truncate(hn::Min(v, hn::Set(DF(), 255.0f))));
-}
-
 // The blended colours of a band step, step j in each pixel's spare byte.
 template <class L>
 HWY_INLINE void band_colours_fixed(const march_frame_fixed &f, const band_corners_fixed<L> &b, BAND_VECTORS(L), int j, int32_t *px)
 {
     typedef typename L::DI DI;
+    typedef typename L::DF DF;
     typedef typename L::I I;
     const int32_t *palette = reinterpret_cast<const int32_t *>(f.palette);
+    // Cut at 255 and truncated, as the column march makes a byte of it.
+    const auto to_byte = [](typename L::F v) { return L::truncate(hn::Min(v, hn::Set(DF(), 255.0f))); };
     I K00, K10, K11, K01;
     if (b.near) {
         // The cell words' low three bytes are the packed palette entries.
@@ -178,11 +167,7 @@ HWY_INLINE void band_colours_fixed(const march_frame_fixed &f, const band_corner
         const I RGB = hn::Set(DI(), 0xFFFFFF);
         const I P00 = hn::And(W00, RGB), P10 = hn::And(W10, RGB), P11 = hn::And(W11, RGB),
                 P01 = hn::And(W01, RGB);
-        I packed = hn::Set(DI(), int32_t(with_step_code(0, j)));
-        packed = hn::Or(packed, blend_channel_fixed<L, 0>(w00, w10, w11, w01, P00, P10, P11, P01));
-        packed = hn::Or(packed, blend_channel_fixed<L, 1>(w00, w10, w11, w01, P00, P10, P11, P01));
-        packed = hn::Or(packed, blend_channel_fixed<L, 2>(w00, w10, w11, w01, P00, P10, P11, P01));
-        L::store(px, packed);
+        blend_colours<L>(w00, w10, w11, w01, P00, P10, P11, P01, j, px, to_byte);
         return;
     }
     if (b.paired) {
@@ -200,11 +185,7 @@ HWY_INLINE void band_colours_fixed(const march_frame_fixed &f, const band_corner
     }
     const I P00 = L::words_at(palette, K00), P10 = L::words_at(palette, K10),
             P11 = L::words_at(palette, K11), P01 = L::words_at(palette, K01);
-    I packed = hn::Set(DI(), int32_t(with_step_code(0, j)));
-    packed = hn::Or(packed, blend_channel_fixed<L, 0>(w00, w10, w11, w01, P00, P10, P11, P01));
-    packed = hn::Or(packed, blend_channel_fixed<L, 1>(w00, w10, w11, w01, P00, P10, P11, P01));
-    packed = hn::Or(packed, blend_channel_fixed<L, 2>(w00, w10, w11, w01, P00, P10, P11, P01));
-    L::store(px, packed);
+    blend_colours<L>(w00, w10, w11, w01, P00, P10, P11, P01, j, px, to_byte);
 }
 
 }  // namespace HWY_NAMESPACE

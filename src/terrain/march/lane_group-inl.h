@@ -89,6 +89,22 @@ HWY_INLINE void march_strips_by(const strip_frame &s, bool with_depth, MARCH mar
     }
 }
 
+// A group's steps in both programs: with bands, the near band (8 levels),
+// the middle band (4 levels), then plain sampling; without, plain sampling
+// alone. banded(j0, j1, levels) and plain(j0, j1) march steps j0 to j1 - 1;
+// f is the program's frame record.
+template <class FRAME, class BANDED, class PLAIN>
+HWY_INLINE void march_group_steps(const FRAME &f, const BANDED &banded, const PLAIN &plain)
+{
+    if (f.bilinear) {
+        banded(0, f.near_end, 8);
+        banded(f.near_end, f.middle_end, 4);
+        plain(f.middle_end, f.end);
+    } else {
+        plain(0, f.plain_end);
+    }
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace voxel
 HWY_AFTER_NAMESPACE();

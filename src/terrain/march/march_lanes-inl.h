@@ -202,13 +202,9 @@ void march_strips(const march_frame &f, const strip_frame &s)
 {
     constexpr int W = MODE::L::WIDTH;
     march_strips_by<column_state, W>(s, f.with_depth, [&f](lane_group<column_state, W> &g) {
-        if (f.bilinear) {
-            march_lanes<MODE, true>(f, g, 0, f.near_end, 8);
-            march_lanes<MODE, true>(f, g, f.near_end, f.middle_end, 4);
-            march_lanes<MODE, false>(f, g, f.middle_end, f.end);
-        } else {
-            march_lanes<MODE, false>(f, g, 0, f.plain_end);
-        }
+        march_group_steps(
+            f, [&](int j0, int j1, int levels) { march_lanes<MODE, true>(f, g, j0, j1, levels); },
+            [&](int j0, int j1) { march_lanes<MODE, false>(f, g, j0, j1); });
     });
 }
 

@@ -167,19 +167,18 @@ void march_lanes_fixed(const march_frame_fixed &f, lane_group<column_state_fixed
     }
 }
 
-// Every strip of the frame, each group of W columns through its bands and
-// its plain steps.
-template <class L, bool WITH_DEPTH, bool BANDS>
+// Every strip of the frame, each group of W columns through its bands
+// (where the frame has them) and its plain steps.
+template <class L>
 void march_strips_fixed(const march_frame_fixed &f, const strip_frame &s)
 {
-    march_strips_by<column_state_fixed, L::WIDTH>(s, WITH_DEPTH, [&f](lane_group<column_state_fixed, L::WIDTH> &g) {
-        if constexpr (BANDS) {
-            march_lanes_fixed<L, 8>(f, g, 0, f.near_end);
-            march_lanes_fixed<L, 4>(f, g, f.near_end, f.middle_end);
-            march_lanes_fixed<L>(f, g, f.middle_end, f.end);
-        } else {
-            march_lanes_fixed<L>(f, g, 0, f.plain_end);
-        }
+    march_strips_by<column_state_fixed, L::WIDTH>(s, f.with_depth, [&f](lane_group<column_state_fixed, L::WIDTH> &g) {
+        march_group_steps(
+            f,
+            [&](int j0, int j1, int levels) {
+                levels == 8 ? march_lanes_fixed<L, 8>(f, g, j0, j1) : march_lanes_fixed<L, 4>(f, g, j0, j1);
+            },
+            [&](int j0, int j1) { march_lanes_fixed<L>(f, g, j0, j1); });
     });
 }
 

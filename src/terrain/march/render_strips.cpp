@@ -1,7 +1,7 @@
 // The float program's frame in the lanes of each Highway target: the march
 // of the frame's mode at the target's width (or checked), every column
 // marched into the strip and moved into the frame. The record it reads is
-// built by render.cpp.
+// built by frame_record.cpp.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "terrain/march/render_strips.cpp"
 #include <hwy/foreach_target.h>

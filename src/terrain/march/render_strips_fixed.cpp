@@ -1,6 +1,6 @@
 // The fixed-point program's frame in the lanes of each Highway target, bands
 // too, at the target's width: every column marched into the strip and moved
-// into the frame. The record it reads is built by render_fixed.cpp.
+// into the frame. The record it reads is built by frame_record_fixed.cpp.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "terrain/march/render_strips_fixed.cpp"
 #include <hwy/foreach_target.h>
@@ -14,11 +14,7 @@ namespace HWY_NAMESPACE {
 void march_frame_lanes(const march_frame_fixed &f)
 {
     typedef lanes<march_tag> L;
-    const strip_frame s = begin_strip_frame(f.with_depth, true);
-    if (f.with_depth)
-        f.bilinear ? march_strips_fixed<L, true, true>(f, s) : march_strips_fixed<L, true, false>(f, s);
-    else
-        f.bilinear ? march_strips_fixed<L, false, true>(f, s) : march_strips_fixed<L, false, false>(f, s);
+    march_strips_fixed<L>(f, begin_strip_frame(f.with_depth, true));
 }
 
 }  // namespace HWY_NAMESPACE

@@ -67,6 +67,12 @@ void allocate_strip()
         std::fill_n(strip_depth, pixels, 0.0f);
 }
 
+bool strip_fits_view()
+{
+    return strip_rgb && strip_stride >= size_t(view_height) + STRIP_SLACK &&
+           strip_width == std::min(view_width, STRIP_COLUMNS);
+}
+
 void size_strip()
 {
     if (!strip_rgb || view_width <= 0 || view_height <= 0 || strip_stride != stride_for_view() ||

@@ -48,6 +48,12 @@ extern float *row_slopes;
 void allocate_strip();
 void size_strip();
 void release_strip();
+// The strip is there and sized for the view as it is now, slack included.
+bool strip_fits_view();
+
+// The frame in the lanes of the target Highway chose (frame_record.cpp,
+// frame_record_fixed.cpp): false, with nothing drawn, where they cannot hold it.
+bool draw_in_lanes(bool with_depth, bool bilinear);
 
 // The small helpers of these headers are static: each translation unit
 // keeps its own copies, and one built for a vector target and shared with

@@ -1,9 +1,10 @@
-// The float program's frame renderer, the plain part: the frame's entry,
-// and the record every column shares, built when the view changes and
-// completed at each frame's start; the lanes run in render_strips.cpp.
+// The float program's frame renderer, the plain part: the record every
+// column shares, built when the view changes and completed at each frame's
+// start; the lanes run in render_strips.cpp.
 #include "terrain/march/march.h"
 #include "terrain/march/march_frame.h"
 #include "terrain/march/march_weights.h"
+#include "terrain/march/step_ranges.h"
 #include "terrain/march/strip.h"
 #include "terrain/frame.h"
 #include "terrain/terrain.h"
@@ -19,19 +20,11 @@ march_frame record;
 void record_complete(bool with_depth, bool bilinear);
 }  // namespace
 
-void render_terrain(bool with_depth, bool bilinear)
+bool draw_in_lanes(bool with_depth, bool bilinear)
 {
-    if (prefill_only(with_depth, bilinear))
-        return;
-    if (!strip_rgb || strip_stride < size_t(view_height) ||
-        strip_width != std::min(view_width, STRIP_COLUMNS) || march_by_columns()) {
-        // No strip of this height, or the one-lane path: the column
-        // renderers write the frame.
-        render_frame_by_columns(with_depth, bilinear);
-        return;
-    }
     record_complete(with_depth, bilinear);
     march_in_lanes(record);
+    return true;
 }
 
 const march_frame &current_march_frame() { return record; }
@@ -43,16 +36,6 @@ namespace {
 float step_sum_table[256 * 9];
 std::vector<float> step_sums_other;
 uint32_t palette[256];
-
-// First step, from j on, at which the march loop's test fails: step_sum
-// before step j is below the limit and j below the step count.
-template <typename LIMIT>
-int steps_while_below(const float *sums, int j, LIMIT limit, int steps)
-{
-    while (j < steps && (j == 0 ? 0.0f : sums[j - 1]) < limit)
-        j++;
-    return j;
-}
 
 // Lemire's constant: 2^64 / size rounded up (0 for size 1, whose remainder
 // is always 0).
@@ -141,10 +124,7 @@ void march_view_changed()
     }
     f.detail = detail;
     f.sums = sums;
-    f.plain_end = steps_while_below(sums, 0, march_limit, steps);
-    f.near_end = steps_while_below(sums, 0, band_limits[0], steps);
-    f.middle_end = steps_while_below(sums, f.near_end, band_limits[1], steps);
-    f.end = steps_while_below(sums, f.middle_end, march_limit, steps);
+    set_step_ranges(f, sums, steps);
     const march_weights &w = build_march_weights();
     f.weights_8 = w.flat_8;
     f.weights_4 = w.flat_4;

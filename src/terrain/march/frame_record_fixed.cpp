@@ -1,10 +1,11 @@
-// The fixed-point program's frame renderer, the plain part: the frame's
-// entry, the record every column shares, built when the view changes and
+// The fixed-point program's frame renderer, the plain part: the record
+// every column shares, built when the view changes and
 // completed at each frame's start, and the maps' packed cells; the lanes
 // run in render_strips_fixed.cpp.
 #include "terrain/march/march.h"
 #include "terrain/march/march_frame_fixed.h"
 #include "terrain/march/march_weights.h"
+#include "terrain/march/step_ranges.h"
 #include "terrain/march/strip.h"
 #include "terrain/frame.h"
 #include "terrain/terrain.h"
@@ -19,20 +20,15 @@ void record_complete(bool with_depth, bool bilinear);
 bool lanes_fit(int horizon);
 }  // namespace
 
-void render_terrain(bool with_depth, bool bilinear)
+// Rays whose heights leave the lanes' 32 bits are left to the column
+// renderers.
+bool draw_in_lanes(bool with_depth, bool bilinear)
 {
-    if (prefill_only(with_depth, bilinear))
-        return;
-    // No strip of this height, the one-lane path, or rays whose heights
-    // leave the lanes' 32 bits: the column renderers write the frame.
-    if (!strip_rgb || strip_stride < size_t(view_height) + STRIP_SLACK ||
-        strip_width != (view_width < STRIP_COLUMNS ? view_width : STRIP_COLUMNS) ||
-        march_by_columns() || !lanes_fit(horizon_row)) {
-        render_frame_by_columns(with_depth, bilinear);
-        return;
-    }
+    if (!lanes_fit(horizon_row))
+        return false;
     record_complete(with_depth, bilinear);
     march_in_lanes(record);
+    return true;
 }
 
 namespace {
@@ -45,8 +41,6 @@ int32_t cell_words[512 * 512];
 uint32_t palette[256];
 // The packed palette cell_words were built with.
 uint32_t words_palette[256];
-
-int32_t sum_before(int j) { return j == 0 ? 0 : step_sums[j - 1]; }
 
 void build_cell_words()
 {
@@ -114,20 +108,7 @@ void march_view_changed()
     f.height_step = height_step;
     f.sums = step_sums;
     f.divisors = divisors;
-    int j = 0;
-    while (j < 256 && sum_before(j) < march_limit)
-        j++;
-    f.plain_end = j;
-    j = 0;
-    while (j < 256 && band_limits[0] > sum_before(j))
-        j++;
-    f.near_end = j;
-    while (j < 256 && band_limits[1] > sum_before(j))
-        j++;
-    f.middle_end = j;
-    while (j < 256 && sum_before(j) < march_limit)
-        j++;
-    f.end = j;
+    set_step_ranges(f, step_sums, 256);
     const march_weights &w = build_march_weights();
     f.quads_8 = w.quads_8;
     f.quads_4 = w.quads_4;
