@@ -63,8 +63,8 @@ HWY_INLINE bool word_pairs_near(const int32_t *words, const int32_t *c, typename
 
 // The four weights of each lane and the paired rows: vectors the march
 // keeps beside its corners.
-#define BAND_VECTORS(L)                                                                        \
-    typename L::F &w00, typename L::F &w10, typename L::F &w11, typename L::F &w01,           \
+#define BAND_VECTORS(L)                                                             \
+    typename L::F &w00, typename L::F &w10, typename L::F &w11, typename L::F &w01, \
         typename L::I &row0, typename L::I &row1
 
 // The blend in the column march's order, c01, c11, c10, c00, truncated as
@@ -79,7 +79,7 @@ HWY_INLINE typename L::I blend_heights(typename L::F w00, typename L::F w10, typ
     typedef typename L::DI DI;
     typedef typename L::F F;
     const F h = hn::Add(hn::Add(hn::Add(hn::Mul(h01, w01), hn::Mul(h11, w11)), hn::Mul(h10, w10)),
-                       hn::Mul(h00, w00));
+                        hn::Mul(h00, w00));
     if (hn::AllTrue(DI(), hn::And(L::less(hn::Set(DF(), -FLOAT_BELOW_2_31), h), L::less(h, hn::Set(DF(), FLOAT_BELOW_2_31)))))
         return L::truncate(h);
     alignas(4 * L::WIDTH) float v[L::WIDTH];
@@ -96,7 +96,7 @@ HWY_INLINE typename L::I blend_heights(typename L::F w00, typename L::F w10, typ
 // corners of a map row are one word of the pairs (two loads a lane in all).
 template <class L, int N>
 HWY_INLINE typename L::I band_heights_fixed(const march_frame_fixed &f, band_corners_fixed<L> &b, BAND_VECTORS(L), typename L::I X,
-                                      typename L::I Y)
+                                            typename L::I Y)
 {
     typedef typename L::DF DF;
     typedef typename L::DI DI;

@@ -26,7 +26,7 @@ HWY_AFTER_NAMESPACE();
 namespace voxel {
 HWY_EXPORT(march_width);
 HWY_EXPORT(march_target_here);
-}
+}  // namespace voxel
 
 namespace {
 bool by_columns = false;

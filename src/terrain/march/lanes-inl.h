@@ -80,7 +80,10 @@ struct lanes {
     }
     // Logical: zeros come in from the top.
     template <int K>
-    static HWY_INLINE I srli(I a) { return hn::BitCast(DI(), hn::ShiftRight<K>(hn::BitCast(DU(), a))); }
+    static HWY_INLINE I srli(I a)
+    {
+        return hn::BitCast(DI(), hn::ShiftRight<K>(hn::BitCast(DU(), a)));
+    }
 
     // Toward zero, on values that fit (the callers make sure of it, or
     // replace the lanes that do not).
@@ -214,7 +217,10 @@ struct lanes {
     {
         if constexpr (WIDTH == 16) {
             int base = hn::GetLane(index) - 7;
-            base = base < 0 ? 0 : base > last ? last : base;
+            if (base < 0)
+                base = 0;
+            else if (base > last)
+                base = last;
             const I offset = hn::Sub(index, hn::Set(DI(), base));
             const DU du;
             if (hn::AllTrue(du, hn::Lt(hn::BitCast(du, offset), hn::Set(du, 16u))))

@@ -9,11 +9,11 @@ struct march_frame {
     // ends depend on step_sum alone, which is the same in every column:
     // they are found once, and each lane group runs plain counted loops.
     int detail;
-    const float *sums;   // step_sum after step j + 1, j from 0 to 256 x detail - 1
-    int near_end;        // steps of the near band: j from 0 to near_end - 1
-    int middle_end;      // then the middle band to middle_end - 1
-    int end;             // and plain sampling to end - 1
-    int plain_end;       // the march of the plain renderers: 0 to plain_end - 1
+    const float *sums;  // step_sum after step j + 1, j from 0 to 256 x detail - 1
+    int near_end;       // steps of the near band: j from 0 to near_end - 1
+    int middle_end;     // then the middle band to middle_end - 1
+    int end;            // and plain sampling to end - 1
+    int plain_end;      // the march of the plain renderers: 0 to plain_end - 1
     // The weight tables as one block each and as records of the four
     // corners' weights a level (w00, w10, w01, w11), loaded one a lane.
     const float *weights_8, *weights_4;

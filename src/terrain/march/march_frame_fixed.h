@@ -18,10 +18,10 @@ struct march_frame_fixed {
     // Built by march_view_changed: step_sum is the same in every column, so
     // the march's and the bands' step counts are found once.
     int32_t height_step;
-    const int32_t *sums;              // step_sum after step j + 1
-    const step_divisor *divisors;     // of each sum (magic 0 where not positive)
-    int near_end, middle_end, end;    // band steps, then plain, as step ranges
-    int plain_end;                    // the march of the plain renderers
+    const int32_t *sums;                       // step_sum after step j + 1
+    const step_divisor *divisors;              // of each sum (magic 0 where not positive)
+    int near_end, middle_end, end;             // band steps, then plain, as step ranges
+    int plain_end;                             // the march of the plain renderers
     const float (*quads_8)[4], (*quads_4)[4];  // as the float record's
 
     // Completed at every frame's start.

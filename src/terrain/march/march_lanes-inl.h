@@ -111,22 +111,22 @@ void march_lanes(const march_frame &f, lane_group<column_state, MODE::L::WIDTH> 
         unsigned in_range = L::ALL;
         if (CHECKED)
             in_range = L::bits(hn::And(hn::And(L::not_less(X, LOW), L::less(X, HIGH)),
-                                           hn::And(L::not_less(Y, LOW), L::less(Y, HIGH))));
+                                       hn::And(L::not_less(Y, LOW), L::less(Y, HIGH))));
         alignas(4 * W) int32_t cell[W];
         band_corners<L> corners;
         F w00 = hn::Set(DF(), 0), w10 = w00, w11 = w00, w01 = w00;
         F CH;
         if constexpr (BANDED) {
             CH = band_heights<L, CHECKED>(f, N, BY_MASK, corners, w00, w10, w11, w01, frame, last_tx,
-                                                         last_ty, wrapped_x, wrapped_y, X, Y,
-                                                         in_range);
+                                          last_ty, wrapped_x, wrapped_y, X, Y,
+                                          in_range);
         } else {
             I C = hn::Zero(DI());
             if (BY_MASK) {
                 // Truncation is exact for the lanes in range; the others are
                 // masked into the map and replaced below.
                 C = hn::Add(hn::And(L::truncate(X), MASK_X),
-                           hn::ShiftLeftSame(hn::And(L::truncate(Y), MASK_Y), frame.row_shift));
+                            hn::ShiftLeftSame(hn::And(L::truncate(Y), MASK_Y), frame.row_shift));
             } else if (FOLLOW) {
                 typename L::M far = hn::FirstN(typename L::DI(), 0);
                 const I tx = L::truncate(X), ty = L::truncate(Y);
@@ -170,7 +170,7 @@ void march_lanes(const march_frame &f, lane_group<column_state, MODE::L::WIDTH> 
         I ROW = L::load(row);
         const unsigned completed =
             paint_run<L>(WITH_DEPTH, H, CH, hn::Set(DF(), sums[j]), ROW, ROWS, paint, px, rgb_base,
-                                     depth_base, WITH_DEPTH ? depths[j] : 0.0f);
+                         depth_base, WITH_DEPTH ? depths[j] : 0.0f);
         L::store(row, ROW);
         // Each lane's slope at its new row; a finished lane's row is past
         // the table, and it looks up row 0.

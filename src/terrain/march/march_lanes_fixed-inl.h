@@ -29,9 +29,9 @@ namespace HWY_NAMESPACE {
 // or the strip's slack cover. Returns the lanes whose top row was painted.
 template <class L>
 HWY_INLINE unsigned count_run(const march_frame_fixed &f, typename L::I &H, typename L::I CH, int j,
-                                                 typename L::I &ROW, typename L::I ROWS,
-                                                 unsigned paint, const int32_t *px,
-                                                 uint32_t *const *rgb)
+                              typename L::I &ROW, typename L::I ROWS,
+                              unsigned paint, const int32_t *px,
+                              uint32_t *const *rgb)
 {
     typedef typename L::DI DI;
     typedef typename L::I I;

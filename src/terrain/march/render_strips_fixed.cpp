@@ -28,6 +28,6 @@ HWY_EXPORT(march_frame_lanes);
 
 void march_in_lanes(const march_frame_fixed &f)
 {
-    HWY_DYNAMIC_DISPATCH(voxel::march_frame_lanes)(f);
+    return HWY_DYNAMIC_DISPATCH(voxel::march_frame_lanes)(f);
 }
 #endif

@@ -130,4 +130,3 @@ strip_frame begin_strip_frame(bool with_depth, bool step_codes)
     }
     return {int(lo), int(lo + count), with_depth, codes};
 }
-

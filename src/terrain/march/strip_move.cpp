@@ -504,6 +504,6 @@ HWY_EXPORT(flush_strip_at);
 
 void flush_strip(const strip_frame &s, int c0, int n, bool with_depth)
 {
-    HWY_DYNAMIC_DISPATCH(voxel::flush_strip_at)(s, c0, n, with_depth);
+    return HWY_DYNAMIC_DISPATCH(voxel::flush_strip_at)(s, c0, n, with_depth);
 }
 #endif

@@ -52,7 +52,7 @@ HWY_INLINE typename L::I wrap_whole(typename L::I v, const wrap_axis &a)
     } else {
         const hn::Half<DI> dh;
         const typename L::I r = Combine(di, wrap_half(dh, UpperHalf(dh, v), a),
-                                            wrap_half(dh, LowerHalf(dh, v), a));
+                                        wrap_half(dh, LowerHalf(dh, v), a));
         const typename L::I isize = hn::Set(di, a.size);
         return hn::Sub(r, hn::And(hn::VecFromMask(di, hn::Gt(r, hn::Set(di, a.size - 1))), isize));
     }
