@@ -91,8 +91,8 @@ struct lanes {
     {
 #if HWY_ARCH_X86 && HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
         // Highway 1.0.3 has no conversion without its mending of lanes that
-        // overflow: three more operations a conversion, which made the
-        // eight-lane plain steps about a tenth slower. The processor's own
+        // overflow: three more operations a conversion, on the plain
+        // steps' critical path (bench/README.md). The processor's own
         // truncation is exact for every lane that fits.
         if constexpr (sizeof(F) == 64)
             return I{_mm512_cvttps_epi32(a.raw)};
@@ -298,8 +298,8 @@ struct lanes {
     }
     // The fixed march's paint blocks: FILL pixels of one lane's colour. At
     // sixteen lanes sixteen rows, a vector store each: its runs average
-    // about seven rows, and against blocks of eight the fixed flights took
-    // about 5 % less (1920 x 1080).
+    // about seven rows, and the fixed flights were the faster for it
+    // (bench/README.md, "Measured choices").
     static constexpr int FILL = WIDTH >= 16 ? 16 : 8;
     static HWY_INLINE void fill_block(uint32_t *p, int32_t v)
     {

@@ -150,9 +150,8 @@ void march_lanes(const march_frame &f, lane_group<column_state, MODE::L::WIDTH> 
                                   wrap_cell(int(y[i]), false, 0, f.magic_y, f.map_h) * f.map_w;
                 }
             }
-            // Loads one by one: in flight at density 1 they took 8-17 % less
-            // of the frame than a gather of the aligned words (no change at
-            // density 9, where a lane reads the same cell for several steps).
+            // Loads one by one: at density 1 they beat a gather of the
+            // aligned words (bench/README.md, "Measured choices").
             CH = hn::ConvertTo(DF(), L::bytes_at(heights, cell));
         }
         // A ray exactly at the terrain's height does not paint.

@@ -46,9 +46,8 @@ HWY_INLINE unsigned count_run(const march_frame_fixed &f, typename L::I &H, type
     if (B > 8 && hn::AllFalse(DI(), hn::Gt(count, hn::Set(DI(), 8)))) {
         // Every run within eight rows (most steps' runs are): one store of
         // eight pixels a lane, half a block. Sixteen pixels cross a cache
-        // line from all starts but one in sixteen, eight from half of them;
-        // the fixed 2D and depth flights took 3-5 % less (1920 x 1080,
-        // sixteen lanes).
+        // line from all starts but one in sixteen, eight from half of them
+        // (bench/README.md, "Measured choices").
         alignas(4 * W) int32_t at[W];
         L::store(at, ROW);
         for (int i = 0; i < W; i++)
@@ -121,9 +120,9 @@ void march_lanes_fixed(const march_frame_fixed &f, lane_group<column_state_fixed
             // by one: on the processors measured they beat a gather.
             L::store(cells, hn::Or(hn::ShiftLeft<9>(L::template srli<23>(Y)), L::template srli<23>(X)));
             if (words) {
-                // A window of the words, as the band steps read them, made
-                // the flight 4 % faster but still views of other headings,
-                // whose lanes' cells lie on several map rows, 10 % slower.
+                // Not a window of the words, as the band steps read them:
+                // views whose lanes' cells lie on several map rows lost
+                // more than the flight gained (bench/README.md).
                 WORD = L::words_at(f.words, cells);
                 CH = L::template srli<8>(hn::AndNot(hn::Set(DI(), 0xFFFFFF), WORD));
             } else {

@@ -21,8 +21,8 @@ constexpr bool STRIP_DEPTH_CODES = false;
 // Columns per strip: about 3 MB of strip at a thousand rows (4 bytes a
 // pixel with step codes, else 8). The move into the frame writes each
 // frame row in runs of a strip's width, and on the machines measured
-// longer runs were the faster: against strips of 64 columns, which stay
-// in the second-level cache, frames took 5-12 % less.
+// longer runs were the faster, even against strips that stay in the
+// second-level cache (bench/README.md, "Measured choices").
 constexpr int STRIP_COLUMNS = STRIP_DEPTH_CODES ? 640 : 320;
 
 // Pixels of strip column i start at i x strip_stride; a pixel is the three

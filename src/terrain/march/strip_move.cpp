@@ -28,9 +28,8 @@ struct move_target {
     bool codes;         // depths from the pixels' steps, not the depth strip
     // Depth rows of whole blocks start on a cache line and a vector is
     // whole lines: they are streamed. Nothing reads the depth image before
-    // the frame's upload, and such stores need not read each line first;
-    // against plain stores, depth flights took 5-10 % less (1920 x 1080,
-    // fixed program, sixteen lanes).
+    // the frame's upload, and such stores need not read each line first
+    // (bench/README.md, "Measured choices").
     bool stream;
 };
 
@@ -320,10 +319,8 @@ void move_rows(const move_target &t, int r, int end)
 
 // Rows r to end - 1 of the strip's columns all in their sky colour (and
 // depth, where t has depth), by frame row: three vectors of the row's
-// colour (4N pixels) stored straight into the row. A pattern of the
-// strip's width built row by row and then copied took about 40 % of these
-// rows' time; stored so, they took about a fifth less, and 64 pixels at a
-// time against 16 took up to 6 % less off depth flights (1920 x 1080).
+// colour (4N pixels) stored straight into the row, not a pattern of the
+// strip's width built and copied (bench/README.md, "Measured choices").
 void move_sky_rows(const move_target &t, int r, int end)
 {
     const hn::Repartition<uint8_t, block_tag> d8;
