@@ -68,10 +68,10 @@ HWY_INLINE typename L::I fraction_levels(typename L::F p, typename L::I pi, int 
 
 // A band step of N levels (8 or 4): the corners and weights of each lane,
 // and the blended heights, truncated, as floats. Summed in the column
-// renderers' order: c11, c10, c01, c00. BY_MASK: the map is wrapped by
+// renderers' order: c11, c10, c01, c00. by_mask: the map is wrapped by
 // mask, else followed (CHECKED: lane by lane below).
 template <class L, bool CHECKED>
-HWY_INLINE typename L::F band_heights(const march_frame &f, int N, bool BY_MASK, band_corners<L> &b, typename L::F &w00, typename L::F &w10,
+HWY_INLINE typename L::F band_heights(const march_frame &f, int N, bool by_mask, band_corners<L> &b, typename L::F &w00, typename L::F &w10,
                                       typename L::F &w11, typename L::F &w01,
                                       const band_frame &frame, typename L::I &last_tx,
                                       typename L::I &last_ty, typename L::I &wrapped_x,
@@ -97,9 +97,9 @@ HWY_INLINE typename L::F band_heights(const march_frame &f, int N, bool BY_MASK,
     L::store(levels, level);
     // One record of the four weights a lane, turned into four vectors.
     L::records_at(N == 8 ? f.quads_8 : f.quads_4, levels, w00, w10, w01, w11);
-    if (BY_MASK || !CHECKED) {
+    if (by_mask || !CHECKED) {
         I x0, x1, y0, y1;
-        if (BY_MASK) {
+        if (by_mask) {
             const I mask_x = hn::Set(DI(), frame.mask_x), mask_y = hn::Set(DI(), frame.mask_y);
             x0 = hn::And(XI, mask_x);
             x1 = hn::And(X1, mask_x);
@@ -131,7 +131,7 @@ HWY_INLINE typename L::F band_heights(const march_frame &f, int N, bool BY_MASK,
         L::store(b.c11, hn::Add(x1, y1));
         L::store(b.c01, hn::Add(x0, y1));
     }
-    if (CHECKED && (!BY_MASK || in_range != L::ALL)) {
+    if (CHECKED && (!by_mask || in_range != L::ALL)) {
         const float *weights = N == 8 ? f.weights_8 : f.weights_4;
         alignas(4 * W) float x[W], y[W], v00[W], v10[W], v11[W], v01[W];
         alignas(4 * W) int32_t xi[W], yi[W], x1[W], y1[W];
@@ -152,7 +152,7 @@ HWY_INLINE typename L::F band_heights(const march_frame &f, int N, bool BY_MASK,
                 band_sample_exact(x[i], y[i], N, weights, cells, ws);
                 b.c00[i] = cells[0], b.c10[i] = cells[1], b.c11[i] = cells[2], b.c01[i] = cells[3];
                 v00[i] = ws[0], v10[i] = ws[1], v11[i] = ws[2], v01[i] = ws[3];
-            } else if (!BY_MASK) {
+            } else if (!by_mask) {
                 const int x0w = wrap_cell(xi[i], false, 0, f.magic_x, f.map_w);
                 const int x1w = wrap_cell(x1[i], false, 0, f.magic_x, f.map_w);
                 const int y0w = wrap_cell(yi[i], false, 0, f.magic_y, f.map_h) * f.map_w;

@@ -67,8 +67,8 @@ void march_lanes(const march_frame &f, lane_group<column_state, MODE::L::WIDTH> 
     typedef typename L::I I;
     constexpr int W = L::WIDTH;
     constexpr bool CHECKED = MODE::WRAP::CHECKED, FOLLOW = MODE::WRAP::FOLLOW;
-    const bool BY_MASK = MODE::WRAP::by_mask(f);
-    const bool WITH_DEPTH = MODE::strip_depths(f);
+    const bool by_mask = MODE::WRAP::by_mask(f);
+    const bool strip_depths = MODE::strip_depths(f);
     const uint8_t *heights = f.heights, *colours = f.colours;
     const float *sums = f.sums, *slopes = f.slopes, *depths = f.depths;
     const uint32_t *palette = f.palette;
@@ -117,12 +117,12 @@ void march_lanes(const march_frame &f, lane_group<column_state, MODE::L::WIDTH> 
         F w00 = hn::Set(DF(), 0), w10 = w00, w11 = w00, w01 = w00;
         F CH;
         if constexpr (BANDED) {
-            CH = band_heights<L, CHECKED>(f, N, BY_MASK, corners, w00, w10, w11, w01, frame, last_tx,
+            CH = band_heights<L, CHECKED>(f, N, by_mask, corners, w00, w10, w11, w01, frame, last_tx,
                                           last_ty, wrapped_x, wrapped_y, X, Y,
                                           in_range);
         } else {
             I C = hn::Zero(DI());
-            if (BY_MASK) {
+            if (by_mask) {
                 // Truncation is exact for the lanes in range; the others are
                 // masked into the map and replaced below.
                 C = hn::Add(hn::And(L::truncate(X), MASK_X),
@@ -139,13 +139,13 @@ void march_lanes(const march_frame &f, lane_group<column_state, MODE::L::WIDTH> 
                 C = hn::Add(xi, hn::Mul(yi, SIZE_X));
             }
             L::store(cell, C);
-            if (CHECKED && (!BY_MASK || in_range != L::ALL)) {
+            if (CHECKED && (!by_mask || in_range != L::ALL)) {
                 L::store(x, X);
                 L::store(y, Y);
                 for (int i = 0; i < W; i++) {
                     if (!(in_range >> i & 1))
                         cell[i] = map_index(x[i], y[i]);
-                    else if (!BY_MASK)
+                    else if (!by_mask)
                         cell[i] = wrap_cell(int(x[i]), false, 0, f.magic_x, f.map_w) +
                                   wrap_cell(int(y[i]), false, 0, f.magic_y, f.map_h) * f.map_w;
                 }
@@ -168,8 +168,8 @@ void march_lanes(const march_frame &f, lane_group<column_state, MODE::L::WIDTH> 
                 px[i] = int32_t(with_step_code(palette[colours[cell[i]]], j));
         I ROW = L::load(row);
         const unsigned completed =
-            paint_run<L>(WITH_DEPTH, H, CH, hn::Set(DF(), sums[j]), ROW, ROWS, paint, px, rgb_base,
-                         depth_base, WITH_DEPTH ? depths[j] : 0.0f);
+            paint_run<L>(strip_depths, H, CH, hn::Set(DF(), sums[j]), ROW, ROWS, paint, px, rgb_base,
+                         depth_base, strip_depths ? depths[j] : 0.0f);
         L::store(row, ROW);
         // Each lane's slope at its new row; a finished lane's row is past
         // the table, and it looks up row 0.

@@ -23,9 +23,10 @@ namespace HWY_NAMESPACE {
 // heights are live at once; a lane stops where its own loop would. Eight
 // pixels are written from each lane's current row: what lies above the
 // run is on rows not painted yet, or on the strip's spare ones.
-// Returns the lanes whose top row was painted; row and h move on.
+// with_depth: the depth strip is written too. Returns the lanes whose top
+// row was painted; row and h move on.
 template <class L, class V>
-HWY_INLINE unsigned paint_run(bool WITH_DEPTH, V &h, V top, V s, typename L::I &row, typename L::I rows,
+HWY_INLINE unsigned paint_run(bool with_depth, V &h, V top, V s, typename L::I &row, typename L::I rows,
                               unsigned painting, const int32_t *px, uint32_t *const *rgb,
                               float *const *depth, float d)
 {
@@ -59,7 +60,7 @@ HWY_INLINE unsigned paint_run(bool WITH_DEPTH, V &h, V top, V s, typename L::I &
         L::store(at, row);
         for (int i = 0; i < L::WIDTH; i++) {
             L::fill8(rgb[i] + at[i], px[i]);
-            if (WITH_DEPTH)
+            if (with_depth)
                 L::fill8(depth[i] + at[i], d);
         }
         row = L::select(active, hn::Add(row, count), row);
