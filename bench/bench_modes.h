@@ -2,7 +2,7 @@
 // side: the fast renderer or the oracle, both the pre-fill plus all columns.
 #pragma once
 #include "oracle/oracle.h"
-#include "terrain/column_frame.h"
+#include "terrain/march/march.h"
 
 struct renderer_mode {
     const char *name;

@@ -9,7 +9,7 @@
 #include "bench_scene.h"
 #include "oracle/oracle.h"
 #include "state/state.h"
-#include "terrain/column_frame.h"
+#include "terrain/march/march.h"
 #include "terrain/terrain.h"
 
 namespace {

@@ -6,7 +6,6 @@
 #include <emscripten/emscripten.h>
 #include <hwy/targets.h>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 #include "bench_fly.h"
@@ -14,7 +13,7 @@
 #include "bench_scene.h"
 #include "bench_scene_common.h"
 #include "oracle/oracle.h"
-#include "terrain/march/dispatch.h"
+#include "terrain/march/march.h"
 
 namespace {
 
@@ -84,16 +83,14 @@ EMSCRIPTEN_KEEPALIVE double bench_last_steps()
 EMSCRIPTEN_KEEPALIVE const char *bench_use_target(const char *name)
 {
     if (name && *name) {
-        int64_t chosen = 0;
-        for (int64_t target : hwy::SupportedAndGeneratedTargets())
-            if (std::strcmp(hwy::TargetName(target), name) == 0)
-                chosen = target;
+        const int64_t chosen = march_target_named(name);
         if (!chosen)
             return "";
         hwy::SetSupportedTargetsForTest(chosen);
     }
     select_march(false);
-    return hwy::TargetName(hwy::SupportedAndGeneratedTargets().front());
+    // The target the dispatch reached, not the head of Highway's list.
+    return hwy::TargetName(march_target());
 }
 
 EMSCRIPTEN_KEEPALIVE int bench_lanes()

@@ -5,7 +5,7 @@
 #include "config/config.h"
 #include "overlay/gpu.h"
 #include "state/state.h"
-#include "terrain/column_frame.h"
+#include "terrain/march/march.h"
 #include "terrain/terrain.h"
 
 static void compose_overlay()

@@ -15,10 +15,10 @@ extern uint8_t palette_r[256];
 extern uint8_t palette_g[256];
 extern uint8_t palette_b[256];
 
+// Reads the maps; in the fixed program it then tells the fast path they
+// changed (march_maps_changed, terrain/march/march.h), which whoever writes
+// the maps otherwise calls too.
 void load_terrain();
-// Fixed program only: the march's packed copy of the maps, built again by
-// load_terrain; whoever writes the maps otherwise calls it after.
-void build_cell_pairs();
 int map_index(map_pos_t x, map_pos_t y);
 
 // View constants and derived values.
@@ -51,9 +51,6 @@ void build_sin_table();
 void update_heading();
 void set_detail(int n);  // float program only
 void update_horizon();
-// The frame renderer's step sums and band ends, from height_step,
-// march_limit, detail and band_limits: run where those are set.
-void build_step_sums();
 
 // The OpenGL state the view set-up restores on every size change: everything
 // that would touch an upload or a drawn object switched off.

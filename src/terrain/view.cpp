@@ -7,24 +7,12 @@
 #include "terrain/projection.h"
 #include "state/state.h"
 #include "terrain/weights.h"
-#include "terrain/march/strip.h"
+#include "terrain/march/march.h"
 #include <cmath>
 #include <cstdint>
 #include <new>
 
-float fov_tangent;
-float sine_step;
-sin_entry_t sin_table[4096];
-step_height_t height_step;
-step_height_t march_limit;
-edge_scale_t edge_ray_scale;
-float column_step_scale;
-ray_step_t first_ray_dx;
-ray_step_t first_ray_dy;
-ray_step_t column_ray_ddx;
-ray_step_t column_ray_ddy;
 float *depth_table = nullptr;
-int sky_base_row = 0;
 
 // Pixels per height unit at unit forward distance, in double: the one
 // quantity that height_step and march_limit are both derived from.
@@ -82,7 +70,6 @@ static void set_edge_ray_scale()
 void view_resize()
 {
     allocate_frame_images();
-    allocate_strip();
     set_viewport();
 
     sine_step = float(2.0 * M_PI / 4096.0);
@@ -104,7 +91,7 @@ void view_resize()
     build_sky();
     set_band_limits(march_limit);
     build_weight_tables();
-    build_step_sums();
+    march_view_changed();
 }
 
 // The second half is the first half negated, not evaluated afresh, so entry
@@ -146,7 +133,7 @@ void set_detail(int n)
     set_edge_ray_scale();
     set_column_step_scale();
     update_ray_increments();
-    build_step_sums();
+    march_view_changed();
 }
 
 void update_horizon()
@@ -162,7 +149,7 @@ void release_buffers()
 {
     release_weight_tables();
     release_frame_images();
-    release_strip();
+    march_release();
     delete[] depth_table;
     depth_table = nullptr;
     delete[] height_map;

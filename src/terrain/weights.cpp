@@ -1,9 +1,7 @@
 // The two bands of the near field: their step_sum limits and the bilinear
-// weight tables, built once so that a band step needs no division, with
-// the copies the lanes read and the packed palette.
+// weight tables, built once so that a band step needs no division.
 #include "terrain/weights.h"
 #include "terrain/saturate.h"
-#include "terrain/pixel.h"
 #include "terrain/frame.h"
 #include "terrain/terrain.h"
 #include <climits>
@@ -12,11 +10,6 @@
 int32_t band_limits[2] = {0, 0};
 float **weight_table_8 = nullptr;
 float **weight_table_4 = nullptr;
-float march_weights_8[64];
-float march_weights_4[16];
-alignas(16) float march_weight_quads_8[64][4];
-alignas(16) float march_weight_quads_4[16][4];
-uint32_t march_palette[256];
 
 // Clamped before the conversion: a degenerate scale can make the limit
 // huge or not a number.
@@ -48,23 +41,6 @@ static float **build_table(int n, double minus_step, double step)
     return table;
 }
 
-// An n x n table as one row-major block, and its records of four.
-static void flatten(float *to, float (*quads)[4], float **table, int n)
-{
-    const int last = n - 1;
-    for (int p = 0; p < n; p++)
-        for (int q = 0; q < n; q++)
-            to[p * n + q] = table ? table[p][q] : 0.0f;
-    for (int p = 0; p < n; p++)
-        for (int q = 0; q < n; q++) {
-            float *quad = quads[p * n + q];
-            quad[0] = to[p * n + q];
-            quad[1] = to[(last - p) * n + q];
-            quad[2] = to[p * n + last - q];
-            quad[3] = to[(last - p) * n + last - q];
-        }
-}
-
 void build_weight_tables()
 {
     if (!weight_table_8 || !weight_table_4) {
@@ -72,14 +48,6 @@ void build_weight_tables()
         weight_table_8 = build_table(8, -1.0 / 7.0, 1.0 / 7.0);
         weight_table_4 = build_table(4, -1.0 / 3.0, 1.0 / 3.0);
     }
-    flatten(march_weights_8, march_weight_quads_8, weight_table_8, 8);
-    flatten(march_weights_4, march_weight_quads_4, weight_table_4, 4);
-}
-
-void pack_palette()
-{
-    for (int k = 0; k < 256; k++)
-        march_palette[k] = pack_rgb(palette_r[k], palette_g[k], palette_b[k]);
 }
 
 static void release_rows(float **table, int n)
@@ -97,6 +65,4 @@ void release_weight_tables()
     delete[] weight_table_4;
     weight_table_8 = nullptr;
     weight_table_4 = nullptr;
-    flatten(march_weights_8, march_weight_quads_8, nullptr, 8);
-    flatten(march_weights_4, march_weight_quads_4, nullptr, 4);
 }

@@ -5,7 +5,7 @@
 #include "import/start.h"
 #include "config/config.h"
 #include "state/state.h"
-#include "terrain/column_frame.h"
+#include "terrain/march/march.h"
 #include "terrain/terrain.h"
 #include "support/start_camera.h"
 #include <unistd.h>

@@ -8,7 +8,7 @@
 #include "state/state.h"
 #include "support/hwy_targets.h"
 #include "terrain/frame.h"
-#include "terrain/march/dispatch.h"
+#include "terrain/march/march.h"
 #include "terrain/terrain.h"
 
 namespace identity_walk {
@@ -95,11 +95,14 @@ inline void resize(std::mt19937 &rng)
 
 // A walk at each Highway target the build has and the machine runs, and at
 // the column renderers, the one-lane path.
-class at_each_target : public testing::TestWithParam<int64_t> {
+class at_each_target : public at_built_target {
 protected:
-    void SetUp() override { select_march(GetParam() == ONE_LANE); }
+    void SetUp() override
+    {
+        at_built_target::SetUp();
+        select_march(GetParam() == ONE_LANE);
+    }
     void TearDown() override { select_march(false); }
-    at_target target_{GetParam()};
 
     // The walk's seed goes by the march's width (sixteen lanes at AVX3,
     // eight at AVX2, four at SSE4 and NEON, one by columns), so that each

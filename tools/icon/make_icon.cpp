@@ -8,7 +8,7 @@
 #include <vector>
 #include "config/config.h"
 #include "state/state.h"
-#include "terrain/column_frame.h"
+#include "terrain/march/march.h"
 #include "terrain/terrain.h"
 
 // Each icon pixel averages a block of FRAME / size rendered pixels, so the

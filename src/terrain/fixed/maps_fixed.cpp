@@ -6,6 +6,7 @@
 #include "config/config.h"
 #include "imagelib/imagelib.h"
 #include "terrain/map_file.h"
+#include "terrain/march/march.h"
 
 namespace {
 constexpr int MAP_SIZE = 512;
@@ -49,7 +50,7 @@ void load_terrain()
     read_map_plane(color_map_file, color_map, palette);
     for (int i = 0; i < 256; i++)
         img_unpack_color(&palette_r[i], &palette_g[i], &palette_b[i], nullptr, palette[i]);
-    build_cell_pairs();
+    march_maps_changed();
 }
 
 // The top 9 bits of each 9.23 position are the cell; every 32-bit value is

@@ -9,20 +9,8 @@
 #include "terrain/projection.h"
 #include "terrain/weights.h"
 #include "terrain/saturate.h"
-#include "terrain/march/strip.h"
+#include "terrain/march/march.h"
 
-float fov_tangent;
-float sine_step;
-sin_entry_t sin_table[4096];
-step_height_t height_step;
-step_height_t march_limit;
-edge_scale_t edge_ray_scale;
-float column_step_scale;
-ray_step_t first_ray_dx;
-ray_step_t first_ray_dy;
-ray_step_t column_ray_ddx;
-ray_step_t column_ray_ddy;
-int sky_base_row;
 int32_t eye_height_fixed;
 
 namespace {
@@ -56,7 +44,6 @@ static void set_sky_base_row()
 void view_resize()
 {
     allocate_frame_images();
-    allocate_strip();
     set_viewport();
     sine_step = float(6.283185307179586 / 4096.0);
     fov_tangent = float(std::tan(HALF_FOV_RADIANS));
@@ -83,7 +70,7 @@ void view_resize()
     build_sky();
     set_band_limits(double(march_limit));
     build_weight_tables();
-    build_step_sums();
+    march_view_changed();
 }
 
 // The product is formed in single precision and widened for the double
@@ -151,5 +138,5 @@ void release_buffers()
 {
     release_weight_tables();
     release_frame_images();
-    release_strip();
+    march_release();
 }

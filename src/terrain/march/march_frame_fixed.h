@@ -1,26 +1,8 @@
-// What every column of a fixed-point frame shares in the lanes: the march's
-// step counts and sums, and the maps' packed cell pairs.
+// The fixed-point program's frame record: what every column of a frame
+// shares in the lanes, built when the view changes and completed at the
+// start of each frame; and the maps' packed cells, built when they change.
 #pragma once
-#include "terrain/terrain.h"
 #include <cstdint>
-
-// step_sum is the same in every column, so the march's and the bands' step
-// counts are found once.
-struct march_frame_fixed {
-    int rows;  // view_height
-    int32_t height_step;
-    map_pos_t eye_x, eye_y;
-    int32_t eye_height_fixed;
-    int near_end, middle_end, end;  // band steps, then plain, as step ranges
-    int plain_end;                  // the march of the plain renderers
-    const float *depths;
-    const int32_t *heights;
-    const uint8_t *colours;
-};
-
-extern march_frame_fixed march_fixed;
-// step_sum after step j + 1.
-extern int32_t march_step_sums_fixed[256];
 
 // Division by a step_sum s as a multiply and a shift: for every n from 0
 // to 2^31 - 1, n / s == n * magic >> shift, the product in 64 bits. Valid
@@ -31,20 +13,30 @@ struct step_divisor {
     int shift;
 };
 step_divisor divisor_of(uint32_t s);
-// The divisor of march_step_sums_fixed[j] (magic 0 where that sum is not positive).
-extern step_divisor march_divisors[256];
-// Each cell's height and colour index as two bytes, h then k, where every
-// height is a whole number from 0 to 255 (h << 16 as a 16.16 word, as the
-// maps are read); march_pairs_ready is false where a height is not. Built
-// by build_cell_pairs (terrain.h).
-extern uint16_t march_cell_pairs[512 * 512];
-extern bool march_pairs_ready;
-// Where the pairs are ready, each cell's colour (its palette entry, packed
-// as a strip pixel) in the low three bytes and its height in the top byte:
-// one load gives a plain step both. Built with the pairs; prepare_march_fixed
-// builds the colours again should the palette change.
-extern int32_t march_cell_words[512 * 512];
 
-// The rest of march from the view state, the maps and the palette, once per
-// frame before the lanes run.
-void prepare_march_fixed();
+struct march_frame_fixed {
+    // Built by march_view_changed: step_sum is the same in every column, so
+    // the march's and the bands' step counts are found once.
+    int32_t height_step;
+    const int32_t *sums;                       // step_sum after step j + 1
+    const step_divisor *divisors;              // of each sum (magic 0 where not positive)
+    int near_end, middle_end, end;             // band steps, then plain, as step ranges
+    int plain_end;                             // the march of the plain renderers
+    const float (*quads_8)[4], (*quads_4)[4];  // as the float record's
+
+    // Completed at every frame's start.
+    int rows;  // view_height
+    const int32_t *heights;
+    const uint8_t *colours;
+    const uint32_t *palette;
+    // Each cell's height and colour index as two bytes, h then k, where
+    // every height is a whole number from 0 to 255 (h << 16 as a 16.16
+    // word, as the maps are read); pairs_ready is false where a height is
+    // not. Where they are ready, each cell's word holds its colour (its
+    // palette entry, packed as a strip pixel) in the low three bytes and its
+    // height in the top byte: one load gives a plain step both.
+    const uint16_t *pairs;
+    const int32_t *words;
+    bool pairs_ready;
+    bool with_depth, bilinear;
+};

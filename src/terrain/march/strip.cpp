@@ -1,7 +1,6 @@
 // The working strip of the frame renderers: its storage, and each frame's
 // sky rows as the move into the frame (strip_move.cpp) writes them.
 #include "terrain/march/strip.h"
-#include "terrain/march/strip_sky.h"
 #include "terrain/frame.h"
 #include "terrain/terrain.h"
 #include "state/state.h"
@@ -15,11 +14,8 @@ int strip_width = 0;
 int strip_rows[STRIP_COLUMNS];
 float *row_slopes = nullptr;
 
-int strip_sky_lo = 0, strip_sky_hi = 0;
 uint32_t *strip_sky_column = nullptr;
 float *strip_sky_depth_column = nullptr;
-bool strip_sky_with_depth = false;
-bool strip_depth_codes = STRIP_DEPTH_CODES;
 
 void release_strip()
 {
@@ -37,6 +33,13 @@ void release_strip()
     strip_width = 0;
 }
 
+// Columns start on a cache line, an odd number of lines apart, so that
+// the move's block of columns falls in different cache sets.
+static size_t stride_for_view()
+{
+    return ((size_t(view_height) + STRIP_SLACK + 15) & ~size_t(15)) | 16;
+}
+
 // At most STRIP_COLUMNS + 1 columns of view_height + 40 pixels: the byte
 // counts stay far inside size_t for any int height.
 void allocate_strip()
@@ -44,9 +47,7 @@ void allocate_strip()
     release_strip();
     if (view_width <= 0 || view_height <= 0)
         return;
-    // Columns start on a cache line, an odd number of lines apart, so that
-    // the move's block of columns falls in different cache sets.
-    strip_stride = ((size_t(view_height) + STRIP_SLACK + 15) & ~size_t(15)) | 16;
+    strip_stride = stride_for_view();
     strip_width = std::min(view_width, STRIP_COLUMNS);
     const size_t pixels = strip_stride * size_t(strip_width + 1);
     strip_rgb = new_on_lines<uint32_t>(pixels);
@@ -64,6 +65,19 @@ void allocate_strip()
     std::fill_n(strip_rgb, pixels, 0u);
     if (strip_depth)
         std::fill_n(strip_depth, pixels, 0.0f);
+}
+
+bool strip_fits_view()
+{
+    return strip_rgb && strip_stride >= size_t(view_height) + STRIP_SLACK &&
+           strip_width == std::min(view_width, STRIP_COLUMNS);
+}
+
+void size_strip()
+{
+    if (!strip_rgb || view_width <= 0 || view_height <= 0 || strip_stride != stride_for_view() ||
+        strip_width != std::min(view_width, STRIP_COLUMNS))
+        allocate_strip();
 }
 
 // The step whose depth_table entry is, bit for bit, the depth of every one
@@ -88,9 +102,9 @@ static int sky_step_code(size_t count)
     return -1;
 }
 
-void begin_strip_frame(bool with_depth, bool step_codes)
+strip_frame begin_strip_frame(bool with_depth, bool step_codes)
 {
-    strip_depth_codes = STRIP_DEPTH_CODES || step_codes;
+    const bool codes = STRIP_DEPTH_CODES || step_codes;
     const size_t w = size_t(view_width), h = size_t(view_height);
     const size_t row_bytes = 3 * w;
     bool rows_whole = strip_sky_column && row_bytes > 0 && prefill_rgb_offset % row_bytes == 0 &&
@@ -101,15 +115,11 @@ void begin_strip_frame(bool with_depth, bool step_codes)
         rows_whole && lo <= h && count <= h - lo &&
         (!with_depth || (prefill_depth_offset == lo * w && prefill_depth_count == count * w));
     // Sky pixels in the strip need a step whose depth is the sky's.
-    const int sky_code = rows_whole && with_depth && strip_depth_codes ? sky_step_code(count) : 0;
+    const int sky_code = rows_whole && with_depth && codes ? sky_step_code(count) : 0;
     if (!rows_whole || sky_code < 0) {
         prefill_frame(with_depth);
-        strip_sky_lo = strip_sky_hi = view_height;
-        return;
+        return {view_height, view_height, false, codes};
     }
-    strip_sky_lo = int(lo);
-    strip_sky_hi = int(lo + count);
-    strip_sky_with_depth = with_depth;
     // The pre-fill copies the sky image from its first row on; every row of
     // it is one colour.
     for (size_t r = lo; r < lo + count; r++) {
@@ -118,5 +128,5 @@ void begin_strip_frame(bool with_depth, bool step_codes)
         if (with_depth)
             strip_sky_depth_column[r] = depth_clear[(r - lo) * w];
     }
+    return {int(lo), int(lo + count), with_depth, codes};
 }
-

@@ -21,8 +21,8 @@ constexpr bool STRIP_DEPTH_CODES = false;
 // Columns per strip: about 3 MB of strip at a thousand rows (4 bytes a
 // pixel with step codes, else 8). The move into the frame writes each
 // frame row in runs of a strip's width, and on the machines measured
-// longer runs were the faster: against strips of 64 columns, which stay
-// in the second-level cache, frames took 5-12 % less.
+// longer runs were the faster, even against strips that stay in the
+// second-level cache (bench/README.md, "Measured choices").
 constexpr int STRIP_COLUMNS = STRIP_DEPTH_CODES ? 640 : 320;
 
 // Pixels of strip column i start at i x strip_stride; a pixel is the three
@@ -43,9 +43,17 @@ extern int strip_width;
 extern int strip_rows[STRIP_COLUMNS];
 // One float per frame row: the float march's ray slope of each row.
 extern float *row_slopes;
-// Sized with the view (view_resize), released with the frame images.
+// Sized with the view: allocate_strip always allocates afresh (zeroed),
+// size_strip only where the view's size is not the strip's.
 void allocate_strip();
+void size_strip();
 void release_strip();
+// The strip is there and sized for the view as it is now, slack included.
+bool strip_fits_view();
+
+// The frame in the lanes of the target Highway chose (frame_record.cpp,
+// frame_record_fixed.cpp): false, with nothing drawn, where they cannot hold it.
+bool draw_in_lanes(bool with_depth, bool bilinear);
 
 // The small helpers of these headers are static: each translation unit
 // keeps its own copies, and one built for a vector target and shared with
@@ -58,17 +66,44 @@ static inline uint32_t with_step_code(uint32_t px, int j)
     return px | uint32_t(j) << 24;
 }
 
+// What one frame's move needs of its pre-fill and its pixels, found by
+// begin_strip_frame: frame rows [sky_lo, sky_hi) take the pre-fill's sky
+// (strip_sky_column and strip_sky_depth_column, by frame row), empty where
+// the pre-fill was run whole and the move adds no sky; codes: the strip
+// pixels carry their steps, no depth strip is written, and the move looks
+// each depth up in depth_table.
+struct strip_frame {
+    int sky_lo, sky_hi;
+    bool sky_with_depth;
+    bool codes;
+};
+
+// Frame rows' sky colour (with its step code) and depth, sized with the strip.
+extern uint32_t *strip_sky_column;
+extern float *strip_sky_depth_column;
+
+// Whether a frame's strip pixels carry their steps, at a march of the given
+// width. At density 1 a float step fits the spare byte and no depth strip
+// is written or read; that pays where the move turns blocks (eight lanes
+// and more), see bench/README.md.
+static inline bool strip_step_codes(int lanes, bool with_depth, bool checked, int detail)
+{
+    return STRIP_DEPTH_CODES || (with_depth && !checked && detail == 1 && lanes >= 8);
+}
+
 // Takes the place of prefill_frame for a frame drawn through the strip: the
-// sky rows the pre-fill would copy are written by flush_strip instead, each
+// sky rows the pre-fill would copy are written by the move instead, each
 // frame pixel once. Where the pre-fill's blocks are not whole rows of the
-// frame it runs prefill_frame itself and flush_strip adds no sky.
-// step_codes: the frame's strip pixels carry their steps, and no depth
-// strip is written (always so where STRIP_DEPTH_CODES holds).
-void begin_strip_frame(bool with_depth, bool step_codes);
+// frame it runs prefill_frame itself and the move adds no sky.
+// step_codes: the frame's strip pixels carry their steps (always so where
+// STRIP_DEPTH_CODES holds).
+strip_frame begin_strip_frame(bool with_depth, bool step_codes);
 
 // Moves strip columns 0 to n - 1 into frame columns c0 to c0 + n - 1: rows
 // 0 to strip_rows[i] - 1 from the strip, the rows above them that the
 // pre-fill covers in their sky colour (and depth), and every other row left
 // as it is, exactly as the pre-fill and a renderer writing the frame
-// directly leave them.
-void flush_strip(int c0, int n, bool with_depth);
+// directly leave them. The march calls the move of its own target
+// directly; this entry, at the target Highway chooses, is the tests' and
+// the benchmarks'.
+void flush_strip(const strip_frame &s, int c0, int n, bool with_depth);

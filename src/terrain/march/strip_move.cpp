@@ -8,7 +8,6 @@
 #include <hwy/highway.h>
 #include <hwy/cache_control.h>
 #include "terrain/march/strip.h"
-#include "terrain/march/strip_sky.h"
 #include "terrain/terrain.h"
 #include "state/state.h"
 #include <algorithm>
@@ -29,9 +28,8 @@ struct move_target {
     bool codes;         // depths from the pixels' steps, not the depth strip
     // Depth rows of whole blocks start on a cache line and a vector is
     // whole lines: they are streamed. Nothing reads the depth image before
-    // the frame's upload, and such stores need not read each line first;
-    // against plain stores, depth flights took 5-10 % less (1920 x 1080,
-    // fixed program, sixteen lanes).
+    // the frame's upload, and such stores need not read each line first
+    // (bench/README.md, "Measured choices").
     bool stream;
 };
 
@@ -81,9 +79,8 @@ constexpr size_t N = hn::MaxLanes(block_tag());
 static_assert(N >= 4 && N % 4 == 0, "a block turns groups of four 128-bit lanes");
 using block_vec = hn::Vec<block_tag>;
 
-#if HWY_TARGET == HWY_SVE || HWY_TARGET == HWY_SVE2 || HWY_TARGET == HWY_SVE_256 || \
-    HWY_TARGET == HWY_SVE2_128
-// SVE vectors are sizeless and no array may hold them: the block's vectors
+#if HWY_HAVE_SCALABLE
+// Scalable vectors are sizeless and no array may hold them: the block's vectors
 // live in memory there.
 struct block_vecs {
     uint32_t lanes[N * N];
@@ -322,10 +319,8 @@ void move_rows(const move_target &t, int r, int end)
 
 // Rows r to end - 1 of the strip's columns all in their sky colour (and
 // depth, where t has depth), by frame row: three vectors of the row's
-// colour (4N pixels) stored straight into the row. A pattern of the
-// strip's width built row by row and then copied took about 40 % of these
-// rows' time; stored so, they took about a fifth less, and 64 pixels at a
-// time against 16 took up to 6 % less off depth flights (1920 x 1080).
+// colour (4N pixels) stored straight into the row, not a pattern of the
+// strip's width built and copied (bench/README.md, "Measured choices").
 void move_sky_rows(const move_target &t, int r, int end)
 {
     const hn::Repartition<uint8_t, block_tag> d8;
@@ -426,12 +421,12 @@ void move_rows_by(const move_target &t, int r, int end, bool masked)
         move_row_masked(t, r);
 }
 
-void flush_strip_at(int c0, int n, bool with_depth)
+void flush_strip_at(const strip_frame &s, int c0, int n, bool with_depth)
 {
     const size_t stride = strip_stride;
     const int rows = view_height;
     const size_t w = size_t(view_width);
-    const int sky_lo = strip_sky_lo, sky_hi = strip_sky_hi;
+    const int sky_lo = s.sky_lo, sky_hi = s.sky_hi;
     int low = rows, high = 0;
     for (int i = 0; i < n; i++) {
         const int count = std::min(std::max(strip_rows[i], 0), rows);
@@ -449,7 +444,7 @@ void flush_strip_at(int c0, int n, bool with_depth)
         if (from < strip_sky_end) {
             std::memcpy(strip_rgb + size_t(i) * stride + from, strip_sky_column + from,
                         size_t(strip_sky_end - from) * sizeof(uint32_t));
-            if (with_depth && strip_sky_with_depth && !strip_depth_codes)
+            if (with_depth && s.sky_with_depth && !s.codes)
                 std::memcpy(strip_depth + size_t(i) * stride + from, strip_sky_depth_column + from,
                             size_t(strip_sky_end - from) * sizeof(float));
         }
@@ -460,7 +455,7 @@ void flush_strip_at(int c0, int n, bool with_depth)
                         3 * w,
                         w,
                         n,
-                        strip_depth_codes,
+                        s.codes,
                         depth && 4 * N % 64 == 0 && w % N == 0 &&
                             reinterpret_cast<uintptr_t>(depth) % 64 == 0};
     // Whole rows: below every column's count, and the sky rows (which the
@@ -475,7 +470,7 @@ void flush_strip_at(int c0, int n, bool with_depth)
             move_rows_by(t, sky_lo, strip_sky_end, false);
         }
         move_target sky = t;
-        if (!(with_depth && strip_sky_with_depth))
+        if (!(with_depth && s.sky_with_depth))
             sky.depth = nullptr;
         move_sky_rows(sky, strip_sky_end, rows);
     } else if (sky_lo >= sky_hi || sky_lo > low) {
@@ -504,8 +499,8 @@ namespace voxel {
 HWY_EXPORT(flush_strip_at);
 }  // namespace voxel
 
-void flush_strip(int c0, int n, bool with_depth)
+void flush_strip(const strip_frame &s, int c0, int n, bool with_depth)
 {
-    HWY_DYNAMIC_DISPATCH(voxel::flush_strip_at)(c0, n, with_depth);
+    return HWY_DYNAMIC_DISPATCH(voxel::flush_strip_at)(s, c0, n, with_depth);
 }
 #endif

@@ -11,7 +11,7 @@
 #include "terrain/frame.h"
 #include "support/hwy_targets.h"
 #include "support/identity_walk.h"
-#include "terrain/march/dispatch.h"
+#include "terrain/march/march.h"
 #include "terrain/terrain.h"
 
 namespace {
@@ -44,7 +44,7 @@ void make_maps(std::mt19937 &rng)
         palette_g[i] = uint8_t(rng());
         palette_b[i] = uint8_t(rng());
     }
-    build_cell_pairs();
+    march_maps_changed();
 }
 
 // Far off the window on either side, as repeated Up and Down presses leave
@@ -93,7 +93,7 @@ void walk(std::mt19937 &rng)
             height_map[cell] = int32_t(rng() % 256) << 16;
         else
             height_map[cell] = (int32_t(rng() % 256) << 16) + 1 + int32_t(rng() % 65535);
-        build_cell_pairs();
+        march_maps_changed();
     } else if (action < 79) {
         // A palette entry changed with the maps as they are: the cells'
         // packed colours must follow it.
@@ -145,7 +145,7 @@ TEST_P(FixedTargetIdentity, RandomWalkMatchesTheOracle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FixedTargetIdentity,
-                         testing::ValuesIn(machine_targets_and_one_lane()), target_test_name);
+                         testing::ValuesIn(built_targets_and_one_lane()), target_test_name);
 
 TEST(FixedRendererIdentity, MapIndexMatchesTheOracle)
 {

@@ -17,7 +17,7 @@
 #include "config/config.h"
 #include "state/state.h"
 #include "terrain/frame.h"
-#include "terrain/march/dispatch.h"
+#include "terrain/march/march.h"
 #include "terrain/march/march_frame.h"
 #include "terrain/terrain.h"
 
@@ -150,7 +150,7 @@ TEST_P(TargetIdentity, RandomWalkMatchesTheOracle)
     walk_from(20240606u + seed_offset());
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, TargetIdentity, testing::ValuesIn(machine_targets_and_one_lane()),
+INSTANTIATE_TEST_SUITE_P(Targets, TargetIdentity, testing::ValuesIn(built_targets_and_one_lane()),
                          target_test_name);
 
 // Bilinear frames of a window so wide that the bands hold no step, which
@@ -168,8 +168,8 @@ TEST_P(TargetIdentity, BilinearFramesWithEmptyBandsMatchTheOracle)
         update_heading();
         for (int f = 0; f < 18; f++) {
             set_detail(1 + f % 9);
-            ASSERT_EQ(march.near_end, 0) << camera_text();
-            ASSERT_EQ(march.middle_end, 0) << camera_text();
+            ASSERT_EQ(current_march_frame().near_end, 0) << camera_text();
+            ASSERT_EQ(current_march_frame().middle_end, 0) << camera_text();
             eye_x += 3.0f;
             heading = (heading + 40) & 4095;
             update_heading();
@@ -252,7 +252,8 @@ TEST(MarchDispatch, TheMarchTakesTheTargetsWidth)
     for (int64_t target : machine_targets()) {
         at_target at(target);
         select_march(false);
-        EXPECT_FALSE(march_table.by_columns) << hwy::TargetName(target);
+        EXPECT_FALSE(march_by_columns()) << hwy::TargetName(target);
+        EXPECT_EQ(march_target(), target) << hwy::TargetName(target);
         bool listed = false;
         for (const auto &w : widths)
             if (w.target == target) {
@@ -261,7 +262,7 @@ TEST(MarchDispatch, TheMarchTakesTheTargetsWidth)
             }
         EXPECT_TRUE(listed) << hwy::TargetName(target);
         select_march(true);
-        EXPECT_TRUE(march_table.by_columns) << hwy::TargetName(target);
+        EXPECT_TRUE(march_by_columns()) << hwy::TargetName(target);
     }
     select_march(false);
 }

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "support/hwy_targets.h"
 #include "state/state.h"
 #include "terrain/frame.h"
 #include "terrain/march/strip.h"
@@ -56,12 +57,10 @@ void prefill_pixel(frame_copy &f, size_t p, bool with_depth)
         f.depth[p] = depth_clear[p - prefill_depth_offset];
 }
 
-class strip_move : public testing::TestWithParam<int64_t> {
+class strip_move : public at_built_target {
 protected:
-    void SetUp() override { hwy::SetSupportedTargetsForTest(GetParam()); }
     void TearDown() override
     {
-        hwy::SetSupportedTargetsForTest(0);
         release_strip();
         release_frame_images();
         depth_table = saved_table;
@@ -157,8 +156,8 @@ protected:
                const std::string &what)
     {
         const frame_copy want = expected(c, with_depth, codes, whole_prefill);
-        begin_strip_frame(with_depth, codes);
-        flush_strip(c.c0, c.n, with_depth);
+        const strip_frame s = begin_strip_frame(with_depth, codes);
+        flush_strip(s, c.c0, c.n, with_depth);
         const frame_copy got = copy_frame();
         for (size_t b = 0; b < want.rgb.size(); b++)
             if (got.rgb[b] != want.rgb[b]) {
@@ -246,9 +245,6 @@ TEST_P(strip_move, leaves_other_prefills_alone)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(targets, strip_move, testing::ValuesIn(hwy::SupportedAndGeneratedTargets()),
-                         [](const testing::TestParamInfo<int64_t> &info) {
-                             return std::string(hwy::TargetName(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(targets, strip_move, testing::ValuesIn(built_targets()), target_test_name);
 
 }  // namespace

@@ -4,7 +4,7 @@
 #define HWY_TARGET_INCLUDE "unit/march/wrap_lanes_test.cpp"
 #include <hwy/foreach_target.h>
 #include <hwy/highway.h>
-#include "terrain/march/wrap_lanes.h"
+#include "terrain/march/wrap_lanes-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace voxel {
@@ -31,6 +31,7 @@ void wrap_whole_of(const int32_t *v, size_t n, int size, int32_t *out)
 // lane k was flagged.
 void wrap_step_of(const int32_t *t, int32_t *last, int32_t *wrapped, size_t n, int size, int32_t *far)
 {
+    typedef typename L::DI DI;
     alignas(64) int32_t a[L::WIDTH] = {}, l[L::WIDTH] = {}, w[L::WIDTH] = {}, f[L::WIDTH] = {};
     for (size_t i = 0; i < n; i += L::WIDTH) {
         std::copy(t + i, t + i + L::WIDTH, a);
@@ -38,7 +39,7 @@ void wrap_step_of(const int32_t *t, int32_t *last, int32_t *wrapped, size_t n, i
         std::copy(wrapped + i, wrapped + i + L::WIDTH, w);
         L::I last_t = L::load(l), wraps = L::load(w);
         L::M flags = hn::FirstN(L::DI(), 0);
-        wrap_step<L>(L::load(a), last_t, wraps, L::iset(size), flags);
+        wrap_step<L>(L::load(a), last_t, wraps, hn::Set(DI(), size), flags);
         L::store(l, last_t);
         L::store(w, wraps);
         L::store(f, hn::VecFromMask(L::DI(), flags));
@@ -67,12 +68,9 @@ HWY_EXPORT(wrap_step_of);
 
 namespace {
 
-class TargetWrap : public testing::TestWithParam<int64_t> {
-protected:
-    at_target target_{GetParam()};
-};
+class TargetWrap : public at_built_target {};
 
-INSTANTIATE_TEST_SUITE_P(Targets, TargetWrap, testing::ValuesIn(machine_targets()), target_test_name);
+INSTANTIATE_TEST_SUITE_P(Targets, TargetWrap, testing::ValuesIn(built_targets()), target_test_name);
 
 // On multiples of the size and beside them (where the double quotient is
 // off by one), at the int limits and at random, for small and very large

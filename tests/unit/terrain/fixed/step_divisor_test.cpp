@@ -5,7 +5,7 @@
 #define HWY_TARGET_INCLUDE "unit/terrain/fixed/step_divisor_test.cpp"
 #include <hwy/foreach_target.h>
 #include <hwy/highway.h>
-#include "terrain/march/lanes.h"
+#include "terrain/march/lanes-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace voxel {
@@ -15,10 +15,11 @@ namespace HWY_NAMESPACE {
 void lane_quotients(const int32_t *n, size_t count, uint32_t magic, int shift, int32_t *q)
 {
     typedef lanes<march_tag> L;
+    typedef L::DI DI;
     alignas(64) int32_t in[L::WIDTH] = {}, out[L::WIDTH] = {};
     for (size_t i = 0; i < count; i += L::WIDTH) {
         std::copy(n + i, n + i + L::WIDTH, in);
-        L::store(out, L::quotient(L::load(in), L::iset(int32_t(magic)), shift));
+        L::store(out, L::quotient(L::load(in), hn::Set(DI(), int32_t(magic)), shift));
         std::copy(out, out + L::WIDTH, q + i);
     }
 }
@@ -74,12 +75,9 @@ TEST(StepDivisor, QuotientsOfEveryKindOfNumeratorAreExact)
     }
 }
 
-class TargetStepDivisor : public testing::TestWithParam<int64_t> {
-protected:
-    at_target target_{GetParam()};
-};
+class TargetStepDivisor : public at_built_target {};
 
-INSTANTIATE_TEST_SUITE_P(Targets, TargetStepDivisor, testing::ValuesIn(machine_targets()),
+INSTANTIATE_TEST_SUITE_P(Targets, TargetStepDivisor, testing::ValuesIn(built_targets()),
                          target_test_name);
 
 // Even and odd lanes alike (they are multiplied apart): each numerator in

@@ -1,6 +1,6 @@
 // A group of adjacent columns marched in lanes, the same in both programs:
 // their column states, where each writes its strip column, and their start.
-// Included once per target, as lanes.h.
+// Included once per target, as lanes-inl.h.
 #if defined(VOXEL_MARCH_LANE_GROUP_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef VOXEL_MARCH_LANE_GROUP_H_
 #undef VOXEL_MARCH_LANE_GROUP_H_
@@ -17,6 +17,10 @@
 HWY_BEFORE_NAMESPACE();
 namespace voxel {
 namespace HWY_NAMESPACE {
+
+// The strip's move into the frame at this target (strip_move.cpp), called
+// by the march directly.
+void flush_strip_at(const strip_frame &s, int c0, int n, bool with_depth);
 
 // Columns of one group of W lanes as their bands (or their start) left
 // them; STATE is the program's own column state (column_state of
@@ -68,7 +72,7 @@ void start_lane_group(GROUP &g, int i0, int n, ray_step_t &dx, ray_step_t &dy)
 // once per column: march_group takes each group through all its steps,
 // then the strip is moved into the frame.
 template <class STATE, int W, class MARCH>
-HWY_INLINE void march_strips_by(bool with_depth, MARCH march_group)
+HWY_INLINE void march_strips_by(const strip_frame &s, bool with_depth, MARCH march_group)
 {
     ray_step_t dx = first_ray_dx;
     ray_step_t dy = first_ray_dy;
@@ -81,7 +85,23 @@ HWY_INLINE void march_strips_by(bool with_depth, MARCH march_group)
             for (int k = 0; k < W && i0 + k < n; k++)
                 strip_rows[i0 + k] = g.complete[k] ? view_height : g.m[k].row;
         }
-        flush_strip(c0, n, with_depth);
+        flush_strip_at(s, c0, n, with_depth);
+    }
+}
+
+// A group's steps in both programs: with bands, the near band (8 levels),
+// the middle band (4 levels), then plain sampling; without, plain sampling
+// alone. banded(j0, j1, levels) and plain(j0, j1) march steps j0 to j1 - 1;
+// f is the program's frame record.
+template <class FRAME, class BANDED, class PLAIN>
+HWY_INLINE void march_group_steps(const FRAME &f, const BANDED &banded, const PLAIN &plain)
+{
+    if (f.bilinear) {
+        banded(0, f.near_end, 8);
+        banded(f.near_end, f.middle_end, 4);
+        plain(f.middle_end, f.end);
+    } else {
+        plain(0, f.plain_end);
     }
 }
 

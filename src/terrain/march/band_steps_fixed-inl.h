@@ -1,7 +1,7 @@
 // The fixed-point band steps in lanes, over a lane type: the four corners
 // around each lane's ray, their weights, the blended 16.16 height and the
 // blended colour, each lane exactly as the column march takes them.
-// Included once per target, as lanes.h.
+// Included once per target, as lanes-inl.h.
 #if defined(VOXEL_MARCH_BAND_STEPS_FIXED_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef VOXEL_MARCH_BAND_STEPS_FIXED_H_
 #undef VOXEL_MARCH_BAND_STEPS_FIXED_H_
@@ -13,8 +13,8 @@
 #include "terrain/march/march_frame_fixed.h"
 #include "terrain/march/strip.h"
 #include "terrain/saturate.h"
-#include "terrain/weights.h"
-#include "terrain/march/lanes.h"
+#include "terrain/march/band_blend-inl.h"
+#include "terrain/march/lanes-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace voxel {
@@ -39,7 +39,7 @@ struct band_corners_fixed {
 // permutes. False, and nothing set, where they do not. Every c[i] + 1 is a
 // cell of the map.
 template <class L>
-HWY_INLINE bool word_pairs_near(const int32_t *c, typename L::I &lo, typename L::I &hi)
+HWY_INLINE bool word_pairs_near(const int32_t *words, const int32_t *c, typename L::I &lo, typename L::I &hi)
 {
     constexpr int W = L::WIDTH;
     if constexpr (W < 8) {
@@ -50,21 +50,21 @@ HWY_INLINE bool word_pairs_near(const int32_t *c, typename L::I &lo, typename L:
         const DU du;
         int base = c[0] < c[W - 1] ? c[0] : c[W - 1];
         base = base < 512 * 512 - W ? base : 512 * 512 - W;
-        const auto offset = hn::BitCast(du, L::sub(L::load(c), L::iset(base)));
+        const auto offset = hn::BitCast(du, hn::Sub(L::load(c), hn::Set(DI(), base)));
         if (!hn::AllTrue(du, hn::Lt(offset, hn::Set(du, uint32_t(W - 1)))))
             return false;
-        const auto words = hn::LoadU(DI(), march_cell_words + base);
+        const auto window = hn::LoadU(DI(), words + base);
         const auto at = hn::BitCast(DI(), offset);
-        lo = hn::TableLookupLanes(words, hn::IndicesFromVec(DI(), at));
-        hi = hn::TableLookupLanes(words, hn::IndicesFromVec(DI(), L::add(at, L::iset(1))));
+        lo = hn::TableLookupLanes(window, hn::IndicesFromVec(DI(), at));
+        hi = hn::TableLookupLanes(window, hn::IndicesFromVec(DI(), hn::Add(at, hn::Set(DI(), 1))));
         return true;
     }
 }
 
 // The four weights of each lane and the paired rows: vectors the march
 // keeps beside its corners.
-#define BAND_VECTORS(L)                                                                        \
-    typename L::F &w00, typename L::F &w10, typename L::F &w11, typename L::F &w01,           \
+#define BAND_VECTORS(L)                                                             \
+    typename L::F &w00, typename L::F &w10, typename L::F &w11, typename L::F &w01, \
         typename L::I &row0, typename L::I &row1
 
 // The blend in the column march's order, c01, c11, c10, c00, truncated as
@@ -75,10 +75,12 @@ HWY_INLINE typename L::I blend_heights(typename L::F w00, typename L::F w10, typ
                                        typename L::F w01, typename L::F h00, typename L::F h10,
                                        typename L::F h11, typename L::F h01)
 {
+    typedef typename L::DF DF;
+    typedef typename L::DI DI;
     typedef typename L::F F;
-    const F h = L::add(L::add(L::add(L::mul(h01, w01), L::mul(h11, w11)), L::mul(h10, w10)),
-                       L::mul(h00, w00));
-    if (L::all(L::mask_and(L::less(L::fset(-FLOAT_BELOW_2_31), h), L::less(h, L::fset(FLOAT_BELOW_2_31)))))
+    const F h = hn::Add(hn::Add(hn::Add(hn::Mul(h01, w01), hn::Mul(h11, w11)), hn::Mul(h10, w10)),
+                        hn::Mul(h00, w00));
+    if (hn::AllTrue(DI(), hn::And(L::less(hn::Set(DF(), -FLOAT_BELOW_2_31), h), L::less(h, hn::Set(DF(), FLOAT_BELOW_2_31)))))
         return L::truncate(h);
     alignas(4 * L::WIDTH) float v[L::WIDTH];
     alignas(4 * L::WIDTH) int32_t out[L::WIDTH];
@@ -93,101 +95,89 @@ HWY_INLINE typename L::I blend_heights(typename L::F w00, typename L::F w10, typ
 // are ready and no lane's cell is in the map's last column, each lane's two
 // corners of a map row are one word of the pairs (two loads a lane in all).
 template <class L, int N>
-HWY_INLINE typename L::I band_heights_fixed(band_corners_fixed<L> &b, BAND_VECTORS(L), typename L::I X,
-                                      typename L::I Y)
+HWY_INLINE typename L::I band_heights_fixed(const march_frame_fixed &f, band_corners_fixed<L> &b, BAND_VECTORS(L), typename L::I X,
+                                            typename L::I Y)
 {
+    typedef typename L::DF DF;
+    typedef typename L::DI DI;
     typedef typename L::I I;
     constexpr int COUNTER = N == 8 ? 3 : 2;
-    const I FRACTION = L::iset(int32_t(ONE_CELL - 1));
-    const I STEP = L::iset(int32_t(ONE_CELL));
-    const I ix = L::template srli<23 - COUNTER>(L::and_(X, FRACTION));
-    const I iy = L::template srli<23 - COUNTER>(L::and_(Y, FRACTION));
+    const I FRACTION = hn::Set(DI(), int32_t(ONE_CELL - 1));
+    const I STEP = hn::Set(DI(), int32_t(ONE_CELL));
+    const I ix = L::template srli<23 - COUNTER>(hn::And(X, FRACTION));
+    const I iy = L::template srli<23 - COUNTER>(hn::And(Y, FRACTION));
     alignas(4 * L::WIDTH) int32_t levels[L::WIDTH];
-    L::store(levels, L::add(L::template slli<COUNTER>(ix), iy));
+    L::store(levels, hn::Add(hn::ShiftLeft<COUNTER>(ix), iy));
     // One record of the four weights a lane, turned into four vectors.
-    L::records_at(N == 8 ? march_weight_quads_8 : march_weight_quads_4, levels, w00, w10, w01, w11);
+    L::records_at(N == 8 ? f.quads_8 : f.quads_4, levels, w00, w10, w01, w11);
     const I x0 = L::template srli<23>(X);
-    const I y0 = L::template slli<9>(L::template srli<23>(Y));
-    const I y1 = L::template slli<9>(L::template srli<23>(L::add(Y, STEP)));
-    b.paired = march_pairs_ready && L::none(L::equal(x0, L::iset(511)));
+    const I y0 = hn::ShiftLeft<9>(L::template srli<23>(Y));
+    const I y1 = hn::ShiftLeft<9>(L::template srli<23>(hn::Add(Y, STEP)));
+    b.paired = f.pairs_ready && L::none(hn::Eq(x0, hn::Set(DI(), 511)));
     b.near = false;
     if (b.paired) {
         // A cell word's top byte is the height h of its pair.
-        L::store(b.c00, L::or_(y0, x0));
-        L::store(b.c01, L::or_(y1, x0));
+        L::store(b.c00, hn::Or(y0, x0));
+        L::store(b.c01, hn::Or(y1, x0));
         I q00, q10, q01, q11;
-        if (word_pairs_near<L>(b.c00, q00, q10) && word_pairs_near<L>(b.c01, q01, q11)) {
+        if (word_pairs_near<L>(f.words, b.c00, q00, q10) && word_pairs_near<L>(f.words, b.c01, q01, q11)) {
             b.near = true;
-            auto height = [&](I word) { return L::to_float(L::template slli<16>(L::template srli<24>(word))); };
+            auto height = [&](I word) { return hn::ConvertTo(DF(), hn::ShiftLeft<16>(L::template srli<24>(word))); };
             return blend_heights<L>(w00, w10, w11, w01, height(q00), height(q10), height(q11),
                                     height(q01));
         }
         // A word is h, k of the cell and h, k of the next; a height h is
         // the 16.16 word h << 16.
-        row0 = L::pairs_at(march_cell_pairs, L::or_(y0, x0));
-        row1 = L::pairs_at(march_cell_pairs, L::or_(y1, x0));
-        const I BYTE = L::iset(0xFF);
-        auto height = [&](I word) { return L::to_float(L::template slli<16>(L::and_(word, BYTE))); };
+        row0 = L::pairs_at(f.pairs, hn::Or(y0, x0));
+        row1 = L::pairs_at(f.pairs, hn::Or(y1, x0));
+        const I BYTE = hn::Set(DI(), 0xFF);
+        auto height = [&](I word) { return hn::ConvertTo(DF(), hn::ShiftLeft<16>(hn::And(word, BYTE))); };
         return blend_heights<L>(w00, w10, w11, w01, height(row0), height(L::template srli<16>(row0)),
                                 height(L::template srli<16>(row1)), height(row1));
     }
-    const I x1 = L::template srli<23>(L::add(X, STEP));
-    const I c00 = L::or_(y0, x0), c10 = L::or_(y0, x1), c11 = L::or_(y1, x1), c01 = L::or_(y1, x0);
+    const I x1 = L::template srli<23>(hn::Add(X, STEP));
+    const I c00 = hn::Or(y0, x0), c10 = hn::Or(y0, x1), c11 = hn::Or(y1, x1), c01 = hn::Or(y1, x0);
     L::store(b.c00, c00);
     L::store(b.c10, c10);
     L::store(b.c11, c11);
     L::store(b.c01, c01);
-    const int32_t *heights = march_fixed.heights;
-    return blend_heights<L>(w00, w10, w11, w01, L::to_float(L::words_at(heights, c00)),
-                            L::to_float(L::words_at(heights, c10)),
-                            L::to_float(L::words_at(heights, c11)),
-                            L::to_float(L::words_at(heights, c01)));
-}
-
-// Channel CH of four corners' packed palette entries blended in the column
-// march's order, cut at 255, in its place in a strip pixel.
-template <class L, int CH>
-HWY_INLINE typename L::I blend_channel_fixed(typename L::F w00, typename L::F w10, typename L::F w11,
-                                       typename L::F w01, typename L::I P00, typename L::I P10,
-                                       typename L::I P11, typename L::I P01)
-{
-    typename L::F v = L::mul(L::template byte_as_float<CH>(P01), w01);
-    v = L::add(v, L::mul(L::template byte_as_float<CH>(P11), w11));
-    v = L::add(v, L::mul(L::template byte_as_float<CH>(P10), w10));
-    v = L::add(v, L::mul(L::template byte_as_float<CH>(P00), w00));
-    return L::template slli<8 * CH>(L::truncate(L::min(v, L::fset(255.0f))));
+    const int32_t *heights = f.heights;
+    return blend_heights<L>(w00, w10, w11, w01, hn::ConvertTo(DF(), L::words_at(heights, c00)),
+                            hn::ConvertTo(DF(), L::words_at(heights, c10)),
+                            hn::ConvertTo(DF(), L::words_at(heights, c11)),
+                            hn::ConvertTo(DF(), L::words_at(heights, c01)));
 }
 
 // The blended colours of a band step, step j in each pixel's spare byte.
 template <class L>
-HWY_INLINE void band_colours_fixed(const band_corners_fixed<L> &b, BAND_VECTORS(L), int j, int32_t *px)
+HWY_INLINE void band_colours_fixed(const march_frame_fixed &f, const band_corners_fixed<L> &b, BAND_VECTORS(L), int j, int32_t *px)
 {
+    typedef typename L::DI DI;
+    typedef typename L::DF DF;
     typedef typename L::I I;
-    const int32_t *palette = reinterpret_cast<const int32_t *>(march_palette);
+    const int32_t *palette = reinterpret_cast<const int32_t *>(f.palette);
+    // Cut at 255 and truncated, as the column march makes a byte of it.
+    const auto to_byte = [](typename L::F v) { return L::truncate(hn::Min(v, hn::Set(DF(), 255.0f))); };
     I K00, K10, K11, K01;
     if (b.near) {
         // The cell words' low three bytes are the packed palette entries.
         I W00, W10, W01, W11;
-        word_pairs_near<L>(b.c00, W00, W10);
-        word_pairs_near<L>(b.c01, W01, W11);
-        const I RGB = L::iset(0xFFFFFF);
-        const I P00 = L::and_(W00, RGB), P10 = L::and_(W10, RGB), P11 = L::and_(W11, RGB),
-                P01 = L::and_(W01, RGB);
-        I packed = L::iset(int32_t(with_step_code(0, j)));
-        packed = L::or_(packed, blend_channel_fixed<L, 0>(w00, w10, w11, w01, P00, P10, P11, P01));
-        packed = L::or_(packed, blend_channel_fixed<L, 1>(w00, w10, w11, w01, P00, P10, P11, P01));
-        packed = L::or_(packed, blend_channel_fixed<L, 2>(w00, w10, w11, w01, P00, P10, P11, P01));
-        L::store(px, packed);
+        word_pairs_near<L>(f.words, b.c00, W00, W10);
+        word_pairs_near<L>(f.words, b.c01, W01, W11);
+        const I RGB = hn::Set(DI(), 0xFFFFFF);
+        const I P00 = hn::And(W00, RGB), P10 = hn::And(W10, RGB), P11 = hn::And(W11, RGB),
+                P01 = hn::And(W01, RGB);
+        blend_colours<L>(w00, w10, w11, w01, P00, P10, P11, P01, j, px, to_byte);
         return;
     }
     if (b.paired) {
-        const I BYTE = L::iset(0xFF);
-        K00 = L::and_(L::template srli<8>(row0), BYTE);
+        const I BYTE = hn::Set(DI(), 0xFF);
+        K00 = hn::And(L::template srli<8>(row0), BYTE);
         K10 = L::template srli<24>(row0);
-        K01 = L::and_(L::template srli<8>(row1), BYTE);
+        K01 = hn::And(L::template srli<8>(row1), BYTE);
         K11 = L::template srli<24>(row1);
     } else {
-        const uint8_t *colours = march_fixed.colours;
+        const uint8_t *colours = f.colours;
         K00 = L::bytes_at(colours, b.c00);
         K10 = L::bytes_at(colours, b.c10);
         K11 = L::bytes_at(colours, b.c11);
@@ -195,11 +185,7 @@ HWY_INLINE void band_colours_fixed(const band_corners_fixed<L> &b, BAND_VECTORS(
     }
     const I P00 = L::words_at(palette, K00), P10 = L::words_at(palette, K10),
             P11 = L::words_at(palette, K11), P01 = L::words_at(palette, K01);
-    I packed = L::iset(int32_t(with_step_code(0, j)));
-    packed = L::or_(packed, blend_channel_fixed<L, 0>(w00, w10, w11, w01, P00, P10, P11, P01));
-    packed = L::or_(packed, blend_channel_fixed<L, 1>(w00, w10, w11, w01, P00, P10, P11, P01));
-    packed = L::or_(packed, blend_channel_fixed<L, 2>(w00, w10, w11, w01, P00, P10, P11, P01));
-    L::store(px, packed);
+    blend_colours<L>(w00, w10, w11, w01, P00, P10, P11, P01, j, px, to_byte);
 }
 
 }  // namespace HWY_NAMESPACE

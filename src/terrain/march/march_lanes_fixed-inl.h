@@ -1,6 +1,6 @@
 // The fixed-point march in lanes, written once over a lane type: 32-bit
 // positions, heights and paint loops, each lane the integer operations of
-// one column. Included once per target, as lanes.h.
+// one column. Included once per target, as lanes-inl.h.
 #if defined(VOXEL_MARCH_MARCH_LANES_FIXED_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef VOXEL_MARCH_MARCH_LANES_FIXED_H_
 #undef VOXEL_MARCH_MARCH_LANES_FIXED_H_
@@ -8,13 +8,11 @@
 #define VOXEL_MARCH_MARCH_LANES_FIXED_H_
 #endif
 
-#include "terrain/march/band_steps_fixed.h"
+#include "terrain/march/band_steps_fixed-inl.h"
 #include "terrain/fixed/column_march_fixed.h"
 #include "terrain/march/march_frame_fixed.h"
-#include "terrain/weights.h"
-#include "terrain/march/dispatch.h"
-#include "terrain/march/lane_group.h"
-#include "terrain/march/lanes.h"
+#include "terrain/march/lane_group-inl.h"
+#include "terrain/march/lanes-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace voxel {
@@ -30,45 +28,45 @@ namespace HWY_NAMESPACE {
 // lane that does not paint writes above its painted rows, which later rows
 // or the strip's slack cover. Returns the lanes whose top row was painted.
 template <class L>
-HWY_INLINE unsigned count_run(typename L::I &H, typename L::I CH, int j,
-                                                 typename L::I &ROW, typename L::I ROWS,
-                                                 unsigned paint, const int32_t *px,
-                                                 uint32_t *const *rgb)
+HWY_INLINE unsigned count_run(const march_frame_fixed &f, typename L::I &H, typename L::I CH, int j,
+                              typename L::I &ROW, typename L::I ROWS,
+                              unsigned paint, const int32_t *px,
+                              uint32_t *const *rgb)
 {
+    typedef typename L::DI DI;
     typedef typename L::I I;
     constexpr int W = L::WIDTH;
-    const I ONE = L::iset(1);
-    const step_divisor d = march_divisors[j];
+    const I ONE = hn::Set(DI(), 1);
+    const step_divisor d = f.divisors[j];
     const I natural =
-        L::add(L::quotient(L::sub(L::sub(CH, H), ONE), L::iset(int32_t(d.magic)), d.shift), ONE);
-    const I left = L::sub(ROWS, ROW);
-    const I count = L::select(L::mask_of(paint), L::min(natural, left), L::zero());
+        hn::Add(L::quotient(hn::Sub(hn::Sub(CH, H), ONE), hn::Set(DI(), int32_t(d.magic)), d.shift), ONE);
+    const I left = hn::Sub(ROWS, ROW);
+    const I count = L::select(L::mask_of(paint), hn::Min(natural, left), hn::Zero(DI()));
     constexpr int B = L::FILL;
-    if (B > 8 && L::none(L::greater(count, L::iset(8)))) {
+    if (B > 8 && L::none(hn::Gt(count, hn::Set(DI(), 8)))) {
         // Every run within eight rows (most steps' runs are): one store of
         // eight pixels a lane, half a block. Sixteen pixels cross a cache
-        // line from all starts but one in sixteen, eight from half of them;
-        // the fixed 2D and depth flights took 3-5 % less (1920 x 1080,
-        // sixteen lanes).
+        // line from all starts but one in sixteen, eight from half of them
+        // (bench/README.md, "Measured choices").
         alignas(4 * W) int32_t at[W];
         L::store(at, ROW);
         for (int i = 0; i < W; i++)
             L::fill8(rgb[i] + at[i], px[i]);
     } else {
-        const I last = L::andnot(L::iset(B - 1), L::max(L::sub(count, ONE), L::zero()));
+        const I last = hn::AndNot(hn::Set(DI(), B - 1), hn::Max(hn::Sub(count, ONE), hn::Zero(DI())));
         for (int b = 0;; b += B) {
             alignas(4 * W) int32_t at[W];
-            L::store(at, L::add(ROW, L::min(last, L::iset(b))));
+            L::store(at, hn::Add(ROW, hn::Min(last, hn::Set(DI(), b))));
             for (int i = 0; i < W; i++)
                 L::fill_block(rgb[i] + at[i], px[i]);
-            if (L::none(L::greater(count, L::iset(b + B))))
+            if (L::none(hn::Gt(count, hn::Set(DI(), b + B))))
                 break;
         }
     }
     const unsigned completed = paint & ~L::bits(L::less(natural, left));
-    ROW = L::add(ROW, count);
+    ROW = hn::Add(ROW, count);
     H = L::select(L::mask_of(paint & ~completed),
-                  L::add(H, L::mullo(natural, L::iset(march_step_sums_fixed[j]))), H);
+                  hn::Add(H, hn::Mul(natural, hn::Set(DI(), f.sums[j]))), H);
     return completed;
 }
 
@@ -76,12 +74,16 @@ HWY_INLINE unsigned count_run(typename L::I &H, typename L::I CH, int j,
 // of BAND levels. A lane whose top row is painted stops painting; the
 // others go on. Every pixel carries its step in the spare byte.
 template <class L, int BAND = 0>
-void march_lanes_fixed(lane_group<column_state_fixed, L::WIDTH> &g, int j0, int j1)
+void march_lanes_fixed(const march_frame_fixed &f, lane_group<column_state_fixed, L::WIDTH> &g, int j0,
+                       int j1)
 {
+    typedef typename L::DF DF;
+    typedef typename L::DI DI;
     typedef typename L::I I;
     constexpr int W = L::WIDTH;
-    const int32_t *heights = march_fixed.heights;
-    const uint8_t *colours = march_fixed.colours;
+    const int32_t *heights = f.heights;
+    const uint8_t *colours = f.colours;
+    const uint32_t *palette = f.palette;
     alignas(4 * W) int32_t x[W], y[W], dx[W], dy[W], h[W], slope[W], row[W];
     uint32_t *rgb_base[W];
     unsigned live = 0;
@@ -99,30 +101,30 @@ void march_lanes_fixed(lane_group<column_state_fixed, L::WIDTH> &g, int j0, int 
     }
     I X = L::load(x), Y = L::load(y), H = L::load(h), SL = L::load(slope), ROW = L::load(row);
     const I DX = L::load(dx), DY = L::load(dy);
-    const I ROWS = L::iset(march_fixed.rows);
-    const I HORIZON = L::iset(horizon_row), HS = L::iset(march_fixed.height_step);
-    const bool words = march_pairs_ready;
+    const I ROWS = hn::Set(DI(), f.rows);
+    const I HORIZON = hn::Set(DI(), horizon_row), HS = hn::Set(DI(), f.height_step);
+    const bool words = f.pairs_ready;
     for (int j = j0; j < j1 && live; j++) {
-        X = L::add(X, DX);
-        H = L::sub(H, SL);
-        Y = L::add(Y, DY);
+        X = hn::Add(X, DX);
+        H = hn::Sub(H, SL);
+        Y = hn::Add(Y, DY);
         alignas(4 * W) int32_t cells[W];
         band_corners_fixed<L> corners;
-        typename L::F w00 = L::fset(0), w10 = w00, w11 = w00, w01 = w00;
-        I row0 = L::zero(), row1 = row0;
-        I CH, WORD = L::zero();
+        typename L::F w00 = hn::Set(DF(), 0), w10 = w00, w11 = w00, w01 = w00;
+        I row0 = hn::Zero(DI()), row1 = row0;
+        I CH, WORD = hn::Zero(DI());
         if constexpr (BAND != 0) {
-            CH = band_heights_fixed<L, BAND>(corners, w00, w10, w11, w01, row0, row1, X, Y);
+            CH = band_heights_fixed<L, BAND>(f, corners, w00, w10, w11, w01, row0, row1, X, Y);
         } else {
             // The top 9 bits of each 9.23 position are the cell. Loads one
             // by one: on the processors measured they beat a gather.
-            L::store(cells, L::or_(L::template slli<9>(L::template srli<23>(Y)), L::template srli<23>(X)));
+            L::store(cells, hn::Or(hn::ShiftLeft<9>(L::template srli<23>(Y)), L::template srli<23>(X)));
             if (words) {
-                // A window of the words, as the band steps read them, made
-                // the flight 4 % faster but still views of other headings,
-                // whose lanes' cells lie on several map rows, 10 % slower.
-                WORD = L::words_at(march_cell_words, cells);
-                CH = L::template srli<8>(L::andnot(L::iset(0xFFFFFF), WORD));
+                // Not a window of the words, as the band steps read them:
+                // views whose lanes' cells lie on several map rows lost
+                // more than the flight gained (bench/README.md).
+                WORD = L::words_at(f.words, cells);
+                CH = L::template srli<8>(hn::AndNot(hn::Set(DI(), 0xFFFFFF), WORD));
             } else {
                 CH = L::words_at(heights, cells);
             }
@@ -132,13 +134,13 @@ void march_lanes_fixed(lane_group<column_state_fixed, L::WIDTH> &g, int j0, int 
             continue;
         alignas(4 * W) int32_t px[W];
         if constexpr (BAND != 0)
-            band_colours_fixed<L>(corners, w00, w10, w11, w01, row0, row1, j, px);
+            band_colours_fixed<L>(f, corners, w00, w10, w11, w01, row0, row1, j, px);
         else if (words)
-            L::store(px, L::or_(L::and_(WORD, L::iset(0xFFFFFF)), L::iset(j << 24)));
+            L::store(px, hn::Or(hn::And(WORD, hn::Set(DI(), 0xFFFFFF)), hn::Set(DI(), j << 24)));
         else
             for (int i = 0; i < W; i++)
-                px[i] = int32_t(with_step_code(march_palette[colours[cells[i]]], j));
-        const unsigned completed = count_run<L>(H, CH, j, ROW, ROWS, paint, px, rgb_base);
+                px[i] = int32_t(with_step_code(palette[colours[cells[i]]], j));
+        const unsigned completed = count_run<L>(f, H, CH, j, ROW, ROWS, paint, px, rgb_base);
         if (completed) {
             live &= ~completed;
             for (int i = 0; i < W; i++)
@@ -148,7 +150,7 @@ void march_lanes_fixed(lane_group<column_state_fixed, L::WIDTH> &g, int j0, int 
         // A row's slope: horizon x height_step less one height_step per
         // row below it. The low 32 bits of that product are those of the
         // wrapping 32-bit one, so it stays in the register.
-        SL = L::mullo(L::sub(HORIZON, ROW), HS);
+        SL = hn::Mul(hn::Sub(HORIZON, ROW), HS);
     }
     L::store(x, X);
     L::store(y, Y);
@@ -164,19 +166,18 @@ void march_lanes_fixed(lane_group<column_state_fixed, L::WIDTH> &g, int j0, int 
     }
 }
 
-// Every strip of the frame, each group of W columns through its bands and
-// its plain steps.
-template <class L, bool WITH_DEPTH, bool BANDS>
-void march_strips_fixed()
+// Every strip of the frame, each group of W columns through its bands
+// (where the frame has them) and its plain steps.
+template <class L>
+void march_strips_fixed(const march_frame_fixed &f, const strip_frame &s)
 {
-    march_strips_by<column_state_fixed, L::WIDTH>(WITH_DEPTH, [](lane_group<column_state_fixed, L::WIDTH> &g) {
-        if constexpr (BANDS) {
-            march_lanes_fixed<L, 8>(g, 0, march_fixed.near_end);
-            march_lanes_fixed<L, 4>(g, march_fixed.near_end, march_fixed.middle_end);
-            march_lanes_fixed<L>(g, march_fixed.middle_end, march_fixed.end);
-        } else {
-            march_lanes_fixed<L>(g, 0, march_fixed.plain_end);
-        }
+    march_strips_by<column_state_fixed, L::WIDTH>(s, f.with_depth, [&f](lane_group<column_state_fixed, L::WIDTH> &g) {
+        march_group_steps(
+            f,
+            [&](int j0, int j1, int levels) {
+                levels == 8 ? march_lanes_fixed<L, 8>(f, g, j0, j1) : march_lanes_fixed<L, 4>(f, g, j0, j1);
+            },
+            [&](int j0, int j1) { march_lanes_fixed<L>(f, g, j0, j1); });
     });
 }
 

@@ -33,14 +33,19 @@ using march_tag = hn::ScalableTag<float>;
 // renderers' rules one by one).
 using checked_tag = hn::CappedTag<float, 4>;
 
-// Lane masks M are of the int lanes; a float compare gives one as well.
+// What the adaptor adds to Highway's operations (spelled hn:: everywhere
+// else): loads and stores whose tag is the pointer's type, the int-lane
+// masks that float compares give too, truncation, mask bits, table
+// look-ups lane by lane and the quotient. Products are never fused with an
+// add (-ffp-contract=off): the column renderers round them.
 // Every operation is inlined, so that a march built once per lane type runs
 // in registers; no vector is kept in a struct or an array, which SVE's
 // sizeless vectors do not allow. Combine, InterleaveLower/Upper and
 // Upper/LowerHalf are called unqualified, found through their arguments:
 // the scalar target has none of them, and takes other branches.
-template <class DF>
+template <class DF_>
 struct lanes {
+    using DF = DF_;
     using DI = hn::RebindToSigned<DF>;
     using DU = hn::RebindToUnsigned<DF>;
     using F = hn::Vec<DF>;
@@ -54,21 +59,7 @@ struct lanes {
     static HWY_INLINE I load(const int32_t *p) { return hn::Load(DI(), p); }
     static HWY_INLINE void store(float *p, F v) { hn::Store(v, DF(), p); }
     static HWY_INLINE void store(int32_t *p, I v) { hn::Store(v, DI(), p); }
-    static HWY_INLINE F fset(float v) { return hn::Set(DF(), v); }
-    static HWY_INLINE I iset(int32_t v) { return hn::Set(DI(), v); }
-    static HWY_INLINE I zero() { return hn::Zero(DI()); }
 
-    static HWY_INLINE F add(F a, F b) { return hn::Add(a, b); }
-    static HWY_INLINE F sub(F a, F b) { return hn::Sub(a, b); }
-    // Never fused with an add: the column renderers round the product.
-    static HWY_INLINE F mul(F a, F b) { return hn::Mul(a, b); }
-    static HWY_INLINE F min(F a, F b) { return hn::Min(a, b); }
-    static HWY_INLINE I add(I a, I b) { return hn::Add(a, b); }
-    static HWY_INLINE I sub(I a, I b) { return hn::Sub(a, b); }
-    // The low 32 bits of each product.
-    static HWY_INLINE I mullo(I a, I b) { return hn::Mul(a, b); }
-    static HWY_INLINE I min(I a, I b) { return hn::Min(a, b); }
-    static HWY_INLINE I max(I a, I b) { return hn::Max(a, b); }
     // n * magic >> shift in each lane, the product in 64 bits: a quotient
     // below 2^32 for shifts of 31 and more (step_divisor). Even lanes and
     // odd ones are multiplied apart, as the processors multiply.
@@ -76,7 +67,7 @@ struct lanes {
     {
         if constexpr (WIDTH == 1) {
             const uint64_t p = uint64_t(uint32_t(hn::GetLane(n))) * uint32_t(hn::GetLane(magic));
-            return iset(int32_t(uint32_t(p >> shift)));
+            return hn::Set(DI(), int32_t(uint32_t(p >> shift)));
         } else {
             const DU du;
             const hn::Repartition<uint64_t, DU> d64;
@@ -87,26 +78,21 @@ struct lanes {
             return hn::BitCast(DI(), hn::Or(hn::BitCast(du, even), hn::BitCast(du, hn::ShiftLeft<32>(odd))));
         }
     }
-    static HWY_INLINE I and_(I a, I b) { return hn::And(a, b); }
-    static HWY_INLINE I or_(I a, I b) { return hn::Or(a, b); }
-    // ~a & b.
-    static HWY_INLINE I andnot(I a, I b) { return hn::AndNot(a, b); }
-    static HWY_INLINE I sll(I a, int count) { return hn::ShiftLeftSame(a, count); }
-    template <int K>
-    static HWY_INLINE I slli(I a) { return hn::ShiftLeft<K>(a); }
     // Logical: zeros come in from the top.
     template <int K>
-    static HWY_INLINE I srli(I a) { return hn::BitCast(DI(), hn::ShiftRight<K>(hn::BitCast(DU(), a))); }
+    static HWY_INLINE I srli(I a)
+    {
+        return hn::BitCast(DI(), hn::ShiftRight<K>(hn::BitCast(DU(), a)));
+    }
 
     // Toward zero, on values that fit (the callers make sure of it, or
     // replace the lanes that do not).
     static HWY_INLINE I truncate(F a)
     {
-#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_SSE4 || \
-    HWY_TARGET == HWY_SSSE3
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
         // Highway 1.0.3 has no conversion without its mending of lanes that
-        // overflow: three more operations a conversion, which made the
-        // eight-lane plain steps about a tenth slower. The processor's own
+        // overflow: three more operations a conversion, on the plain
+        // steps' critical path (bench/README.md). The processor's own
         // truncation is exact for every lane that fits.
         if constexpr (sizeof(F) == 64)
             return I{_mm512_cvttps_epi32(a.raw)};
@@ -123,27 +109,16 @@ struct lanes {
         return hn::ConvertTo(DI(), a);
 #endif
     }
-    static HWY_INLINE F to_float(I a) { return hn::ConvertTo(DF(), a); }
 
-    // a < b, a >= b, a > b, a == b.
+    // a < b and a >= b as masks of the int lanes, float lanes too.
     static HWY_INLINE M less(F a, F b) { return hn::RebindMask(DI(), hn::Lt(a, b)); }
     static HWY_INLINE M not_less(F a, F b) { return hn::RebindMask(DI(), hn::Ge(a, b)); }
     static HWY_INLINE M less(I a, I b) { return hn::Lt(a, b); }
-    static HWY_INLINE M greater(I a, I b) { return hn::Gt(a, b); }
-    static HWY_INLINE M equal(I a, I b) { return hn::Eq(a, b); }
     // |a| > b, for b >= 0 and a above the least int.
     static HWY_INLINE M beyond(I a, I b) { return hn::Gt(hn::Abs(a), b); }
-    // a & b, ~a & b.
-    static HWY_INLINE M mask_and(M a, M b) { return hn::And(a, b); }
-    static HWY_INLINE M mask_andnot(M a, M b) { return hn::AndNot(a, b); }
     // a where the mask is set, else b; v + 1 where it is set.
     static HWY_INLINE F select(M m, F a, F b) { return hn::IfThenElse(hn::RebindMask(DF(), m), a, b); }
     static HWY_INLINE I select(M m, I a, I b) { return hn::IfThenElse(m, a, b); }
-    // a where the mask is set, else 0: an and with the mask vector. A
-    // select against zero is a byte blend at AVX2 and SSE4, which the
-    // compiler turns into a compare of bytes and an and, two operations
-    // on the wrap's chain from step to step.
-    static HWY_INLINE I select_zero(M m, I a) { return hn::IfThenElseZero(m, a); }
     // (A set lane of a mask vector is -1.)
     static HWY_INLINE I inc(I v, M m) { return hn::Sub(v, hn::VecFromMask(DI(), m)); }
     // One bit per lane, and back.
@@ -165,6 +140,7 @@ struct lanes {
         const uint8_t b[8] = {uint8_t(lanes_set), uint8_t(lanes_set >> 8)};
         return hn::LoadMaskBits(DI(), b);
     }
+    // No lane set: Highway's AllFalse, but for WASM.
     static HWY_INLINE bool none(M m)
     {
 #if HWY_TARGET == HWY_WASM
@@ -174,7 +150,6 @@ struct lanes {
 #endif
         return hn::AllFalse(DI(), m);
     }
-    static HWY_INLINE bool all(M m) { return hn::AllTrue(DI(), m); }
 
     // A vector whose first N lanes are value(first + k): 128-bit blocks of
     // single inserts put together. N is given: on SVE a tag rebound to
@@ -205,7 +180,7 @@ struct lanes {
     static HWY_INLINE I bytes_at(const uint8_t *t, const int32_t *i)
     {
         if constexpr (WIDTH == 1) {
-            return iset(t[i[0]]);
+            return hn::Set(DI(), t[i[0]]);
         } else {
             const hn::Rebind<uint8_t, DI> d8;
             const auto v = lanes_of<WIDTH>(d8, [&](size_t k) { return t[i[k]]; });
@@ -259,8 +234,11 @@ struct lanes {
     {
         if constexpr (WIDTH == 16) {
             int base = hn::GetLane(index) - 7;
-            base = base < 0 ? 0 : base > last ? last : base;
-            const I offset = sub(index, iset(base));
+            if (base < 0)
+                base = 0;
+            else if (base > last)
+                base = last;
+            const I offset = hn::Sub(index, hn::Set(DI(), base));
             const DU du;
             if (hn::AllTrue(du, hn::Lt(hn::BitCast(du, offset), hn::Set(du, 16u))))
                 return hn::TableLookupLanes(hn::LoadU(DF(), t + base), hn::IndicesFromVec(DF(), offset));
@@ -317,9 +295,9 @@ struct lanes {
     static HWY_INLINE F byte_as_float(I p)
     {
         if constexpr (CH == 2)
-            return to_float(srli<16>(p));
+            return hn::ConvertTo(DF(), srli<16>(p));
         else
-            return to_float(and_(srli<8 * CH>(p), iset(0xFF)));
+            return hn::ConvertTo(DF(), hn::And(srli<8 * CH>(p), hn::Set(DI(), 0xFF)));
     }
 
     // Eight pixels of one colour, or depths of one value, from p on.
@@ -337,8 +315,8 @@ struct lanes {
     }
     // The fixed march's paint blocks: FILL pixels of one lane's colour. At
     // sixteen lanes sixteen rows, a vector store each: its runs average
-    // about seven rows, and against blocks of eight the fixed flights took
-    // about 5 % less (1920 x 1080).
+    // about seven rows, and the fixed flights were the faster for it
+    // (bench/README.md, "Measured choices").
     static constexpr int FILL = WIDTH >= 16 ? 16 : 8;
     static HWY_INLINE void fill_block(uint32_t *p, int32_t v)
     {

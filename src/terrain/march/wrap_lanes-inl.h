@@ -1,6 +1,6 @@
 // The float program's map wrap in lanes, for sizes that are not powers of
 // two: the whole wrap of an axis, and the cheap step-to-step follow-up.
-// Included once per target, as lanes.h.
+// Included once per target, as lanes-inl.h.
 #if defined(VOXEL_MARCH_WRAP_LANES_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef VOXEL_MARCH_WRAP_LANES_H_
 #undef VOXEL_MARCH_WRAP_LANES_H_
@@ -9,7 +9,7 @@
 #endif
 
 #include "terrain/map_wrap.h"
-#include "terrain/march/lanes.h"
+#include "terrain/march/lanes-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace voxel {
@@ -62,9 +62,9 @@ HWY_INLINE typename L::I wrap_whole(typename L::I v, const wrap_axis &a)
 #else
         const hn::Half<DI> dh;
         const typename L::I r = Combine(di, wrap_half(dh, UpperHalf(dh, v), a),
-                                            wrap_half(dh, LowerHalf(dh, v), a));
+                                        wrap_half(dh, LowerHalf(dh, v), a));
         const typename L::I isize = hn::Set(di, a.size);
-        return L::sub(r, L::and_(hn::VecFromMask(di, L::greater(r, hn::Set(di, a.size - 1))), isize));
+        return hn::Sub(r, hn::And(hn::VecFromMask(di, hn::Gt(r, hn::Set(di, a.size - 1))), isize));
 #endif
     }
 }
@@ -78,11 +78,12 @@ template <class L>
 HWY_INLINE typename L::I wrap_step(typename L::I t, typename L::I &last_t, typename L::I &wrapped,
                                    typename L::I isize, typename L::M &far)
 {
-    const typename L::I d = L::sub(t, last_t);
+    typedef typename L::DI DI;
+    const typename L::I d = hn::Sub(t, last_t);
     far = hn::Or(far, L::beyond(d, isize));
-    typename L::I r = L::add(wrapped, d);
-    r = L::sub(r, L::select_zero(L::greater(r, L::sub(isize, L::iset(1))), isize));
-    r = L::add(r, L::select_zero(L::greater(L::zero(), r), isize));
+    typename L::I r = hn::Add(wrapped, d);
+    r = hn::Sub(r, hn::IfThenElseZero(hn::Gt(r, hn::Sub(isize, hn::Set(DI(), 1))), isize));
+    r = hn::Add(r, hn::IfThenElseZero(hn::Gt(hn::Zero(DI()), r), isize));
     last_t = t;
     wrapped = r;
     return r;

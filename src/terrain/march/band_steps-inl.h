@@ -1,7 +1,7 @@
 // The float program's band steps in lanes, over a lane type: the four
 // corners around each lane's ray, their weights, the blended height and the
 // blended colour, each lane exactly as bilinear_setup and its blends take it.
-// Included once per target, as lanes.h.
+// Included once per target, as lanes-inl.h.
 #if defined(VOXEL_MARCH_BAND_STEPS_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef VOXEL_MARCH_BAND_STEPS_H_
 #undef VOXEL_MARCH_BAND_STEPS_H_
@@ -10,23 +10,15 @@
 #endif
 
 #include "terrain/column_march.h"
-#include "terrain/weights.h"
 #include "terrain/march/march_frame.h"
 #include "terrain/march/strip.h"
-#include "terrain/march/lanes.h"
-#include "terrain/march/wrap_lanes.h"
+#include "terrain/march/band_blend-inl.h"
+#include "terrain/march/lanes-inl.h"
+#include "terrain/march/wrap_lanes-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace voxel {
 namespace HWY_NAMESPACE {
-
-static inline int log2_of(int n)
-{
-    int k = 0;
-    while ((1 << k) < n)
-        k++;
-    return k;
-}
 
 // What the steps of one march share: the map's masks and sizes. Kept as
 // numbers: the steps broadcast them, and the compiler takes that out of
@@ -37,7 +29,7 @@ struct band_frame {
     wrap_axis axis_x, axis_y;
     explicit band_frame(const march_frame &f)
         : mask_x(int32_t(f.mask_x)), mask_y(int32_t(f.mask_y)), size_x(f.map_w), size_y(f.map_h),
-          row_shift(f.wrap_by_mask ? log2_of(f.map_w) : 0), axis_x(f.map_w, f.magic_x),
+          row_shift(f.row_shift), axis_x(f.map_w, f.magic_x),
           axis_y(f.map_h, f.magic_y)
     {
     }
@@ -65,54 +57,58 @@ struct band_corners {
 };
 
 // Levels of the fractions n x (p - float(int(p))), negative ones raised by n.
-template <class L, int N>
-HWY_INLINE typename L::I fraction_levels(typename L::F p, typename L::I pi)
+template <class L>
+HWY_INLINE typename L::I fraction_levels(typename L::F p, typename L::I pi, int n)
 {
-    const typename L::I k = L::truncate(L::mul(L::fset(float(N)), L::sub(p, L::to_float(pi))));
-    return L::add(k, L::select_zero(L::greater(L::zero(), k), L::iset(N)));
+    typedef typename L::DF DF;
+    typedef typename L::DI DI;
+    const typename L::I k = L::truncate(hn::Mul(hn::Set(DF(), float(n)), hn::Sub(p, hn::ConvertTo(DF(), pi))));
+    return hn::Add(k, hn::IfThenElseZero(hn::Gt(hn::Zero(DI()), k), hn::Set(DI(), n)));
 }
 
-// A band step of N levels: the corners and weights of each lane, and the
-// blended heights, truncated, as floats. Summed in the column renderers'
-// order: c11, c10, c01, c00.
-template <class L, bool BY_MASK, bool CHECKED, int N>
-HWY_INLINE typename L::F band_heights(band_corners<L> &b, typename L::F &w00, typename L::F &w10,
+// A band step of N levels (8 or 4): the corners and weights of each lane,
+// and the blended heights, truncated, as floats. Summed in the column
+// renderers' order: c11, c10, c01, c00. by_mask: the map is wrapped by
+// mask, else followed (CHECKED: lane by lane below).
+template <class L, bool CHECKED>
+HWY_INLINE typename L::F band_heights(const march_frame &f, int N, bool by_mask, band_corners<L> &b, typename L::F &w00, typename L::F &w10,
                                       typename L::F &w11, typename L::F &w01,
                                       const band_frame &frame, typename L::I &last_tx,
                                       typename L::I &last_ty, typename L::I &wrapped_x,
                                       typename L::I &wrapped_y, typename L::F X, typename L::F Y,
                                       unsigned in_range)
 {
+    typedef typename L::DF DF;
+    typedef typename L::DI DI;
     typedef typename L::F F;
     typedef typename L::I I;
     constexpr int W = L::WIDTH;
-    const F ONE = L::fset(1.0f);
+    const F ONE = hn::Set(DF(), 1.0f);
     // In int range a position's truncation is exact, so its fraction is
     // x - float(int(x)); one cell further is formed in float, as
     // bilinear_setup forms it.
     const I XI = L::truncate(X), YI = L::truncate(Y);
-    const I X1 = L::truncate(L::add(X, ONE)), Y1 = L::truncate(L::add(Y, ONE));
-    I level = L::add(L::template slli<N == 8 ? 3 : 2>(fraction_levels<L, N>(X, XI)),
-                     fraction_levels<L, N>(Y, YI));
+    const I X1 = L::truncate(hn::Add(X, ONE)), Y1 = L::truncate(hn::Add(Y, ONE));
+    I level = hn::Add(hn::ShiftLeftSame(fraction_levels<L>(X, XI, N), N == 8 ? 3 : 2), fraction_levels<L>(Y, YI, N));
     // Lanes beyond int range have no level; they are replaced below.
     if (CHECKED)
-        level = L::select_zero(L::mask_of(in_range), level);
+        level = hn::IfThenElseZero(L::mask_of(in_range), level);
     alignas(4 * W) int32_t levels[W];
     L::store(levels, level);
     // One record of the four weights a lane, turned into four vectors.
-    L::records_at(N == 8 ? march_weight_quads_8 : march_weight_quads_4, levels, w00, w10, w01, w11);
-    if (BY_MASK || !CHECKED) {
+    L::records_at(N == 8 ? f.quads_8 : f.quads_4, levels, w00, w10, w01, w11);
+    if (by_mask || !CHECKED) {
         I x0, x1, y0, y1;
-        if (BY_MASK) {
-            const I mask_x = L::iset(frame.mask_x), mask_y = L::iset(frame.mask_y);
-            x0 = L::and_(XI, mask_x);
-            x1 = L::and_(X1, mask_x);
-            y0 = L::sll(L::and_(YI, mask_y), frame.row_shift);
-            y1 = L::sll(L::and_(Y1, mask_y), frame.row_shift);
-        } else {
+        if (by_mask) {
+            const I mask_x = hn::Set(DI(), frame.mask_x), mask_y = hn::Set(DI(), frame.mask_y);
+            x0 = hn::And(XI, mask_x);
+            x1 = hn::And(X1, mask_x);
+            y0 = hn::ShiftLeftSame(hn::And(YI, mask_y), frame.row_shift);
+            y1 = hn::ShiftLeftSame(hn::And(Y1, mask_y), frame.row_shift);
+        } else if (!CHECKED) {
             // The corners' columns and rows followed from the last step's
             // as the plain steps follow theirs; x + 1 and y + 1 from x and y.
-            const I size_x = L::iset(frame.size_x), size_y = L::iset(frame.size_y);
+            const I size_x = hn::Set(DI(), frame.size_x), size_y = hn::Set(DI(), frame.size_y);
             typename L::M far = hn::FirstN(typename L::DI(), 0);
             x0 = wrap_step<L>(XI, last_tx, wrapped_x, size_x, far);
             y0 = wrap_step<L>(YI, last_ty, wrapped_y, size_y, far);
@@ -127,17 +123,16 @@ HWY_INLINE typename L::F band_heights(band_corners<L> &b, typename L::F &w00, ty
                 x1 = wrap_whole<L>(X1, frame.axis_x);
                 y1 = wrap_whole<L>(Y1, frame.axis_y);
             }
-            y0 = L::mullo(y0, size_x);
-            y1 = L::mullo(y1, size_x);
+            y0 = hn::Mul(y0, size_x);
+            y1 = hn::Mul(y1, size_x);
         }
-        L::store(b.c00, L::add(x0, y0));
-        L::store(b.c10, L::add(x1, y0));
-        L::store(b.c11, L::add(x1, y1));
-        L::store(b.c01, L::add(x0, y1));
+        L::store(b.c00, hn::Add(x0, y0));
+        L::store(b.c10, hn::Add(x1, y0));
+        L::store(b.c11, hn::Add(x1, y1));
+        L::store(b.c01, hn::Add(x0, y1));
     }
-    if (CHECKED && (!BY_MASK || in_range != L::ALL)) {
-        const march_frame &f = march;
-        const float *weights = N == 8 ? march_weights_8 : march_weights_4;
+    if (CHECKED && (!by_mask || in_range != L::ALL)) {
+        const float *weights = N == 8 ? f.weights_8 : f.weights_4;
         alignas(4 * W) float x[W], y[W], v00[W], v10[W], v11[W], v01[W];
         alignas(4 * W) int32_t xi[W], yi[W], x1[W], y1[W];
         L::store(x, X);
@@ -157,7 +152,7 @@ HWY_INLINE typename L::F band_heights(band_corners<L> &b, typename L::F &w00, ty
                 band_sample_exact(x[i], y[i], N, weights, cells, ws);
                 b.c00[i] = cells[0], b.c10[i] = cells[1], b.c11[i] = cells[2], b.c01[i] = cells[3];
                 v00[i] = ws[0], v10[i] = ws[1], v11[i] = ws[2], v01[i] = ws[3];
-            } else if (!BY_MASK) {
+            } else if (!by_mask) {
                 const int x0w = wrap_cell(xi[i], false, 0, f.magic_x, f.map_w);
                 const int x1w = wrap_cell(x1[i], false, 0, f.magic_x, f.map_w);
                 const int y0w = wrap_cell(yi[i], false, 0, f.magic_y, f.map_h) * f.map_w;
@@ -173,48 +168,31 @@ HWY_INLINE typename L::F band_heights(band_corners<L> &b, typename L::F &w00, ty
         w11 = L::load(v11);
         w01 = L::load(v01);
     }
-    const uint8_t *heights = march.heights;
-    F blended = L::mul(L::to_float(L::bytes_at(heights, b.c11)), w11);
-    blended = L::add(blended, L::mul(L::to_float(L::bytes_at(heights, b.c10)), w10));
-    blended = L::add(blended, L::mul(L::to_float(L::bytes_at(heights, b.c01)), w01));
-    blended = L::add(blended, L::mul(L::to_float(L::bytes_at(heights, b.c00)), w00));
-    return L::to_float(L::truncate(blended));
-}
-
-// Channel CH of the four corners' packed palette entries blended in
-// bilinear_color's order (c01, c11, c10, c00), truncated, in its place in
-// a strip pixel.
-template <class L, int CH>
-HWY_INLINE typename L::I blend_channel(typename L::F w00, typename L::F w10, typename L::F w11,
-                                       typename L::F w01, typename L::I P01, typename L::I P11,
-                                       typename L::I P10, typename L::I P00)
-{
-    typename L::F v = L::mul(L::template byte_as_float<CH>(P01), w01);
-    v = L::add(v, L::mul(L::template byte_as_float<CH>(P11), w11));
-    v = L::add(v, L::mul(L::template byte_as_float<CH>(P10), w10));
-    v = L::add(v, L::mul(L::template byte_as_float<CH>(P00), w00));
-    const typename L::I channel = L::and_(L::truncate(v), L::iset(0xFF));
-    return CH ? L::template slli<8 * CH>(channel) : channel;
+    const uint8_t *heights = f.heights;
+    F blended = hn::Mul(hn::ConvertTo(DF(), L::bytes_at(heights, b.c11)), w11);
+    blended = hn::Add(blended, hn::Mul(hn::ConvertTo(DF(), L::bytes_at(heights, b.c10)), w10));
+    blended = hn::Add(blended, hn::Mul(hn::ConvertTo(DF(), L::bytes_at(heights, b.c01)), w01));
+    blended = hn::Add(blended, hn::Mul(hn::ConvertTo(DF(), L::bytes_at(heights, b.c00)), w00));
+    return hn::ConvertTo(DF(), L::truncate(blended));
 }
 
 // The blended colours of a band step, step j in each pixel's spare byte:
 // the packed palette entry of each corner, its channels taken apart.
 template <class L>
-HWY_INLINE void band_colours(const band_corners<L> &b, typename L::F w00, typename L::F w10,
+HWY_INLINE void band_colours(const march_frame &f, const band_corners<L> &b, typename L::F w00, typename L::F w10,
                              typename L::F w11, typename L::F w01, int j, int32_t *px)
 {
-    const int32_t *palette = reinterpret_cast<const int32_t *>(march_palette);
-    const uint8_t *colours = march.colours;
+    typedef typename L::DI DI;
+    const int32_t *palette = reinterpret_cast<const int32_t *>(f.palette);
+    const uint8_t *colours = f.colours;
     const typename L::I P01 = L::words_at(palette, L::bytes_at(colours, b.c01)),
                         P11 = L::words_at(palette, L::bytes_at(colours, b.c11)),
                         P10 = L::words_at(palette, L::bytes_at(colours, b.c10)),
                         P00 = L::words_at(palette, L::bytes_at(colours, b.c00));
-    const typename L::I packed = L::or_(
-        L::or_(L::iset(int32_t(with_step_code(0, j))),
-               blend_channel<L, 0>(w00, w10, w11, w01, P01, P11, P10, P00)),
-        L::or_(blend_channel<L, 1>(w00, w10, w11, w01, P01, P11, P10, P00),
-               blend_channel<L, 2>(w00, w10, w11, w01, P01, P11, P10, P00)));
-    L::store(px, packed);
+    // Truncated, its low byte: as bilinear_color makes a byte of it.
+    blend_colours<L>(w00, w10, w11, w01, P00, P10, P11, P01, j, px, [](typename L::F v) {
+        return hn::And(L::truncate(v), hn::Set(DI(), 0xFF));
+    });
 }
 
 }  // namespace HWY_NAMESPACE

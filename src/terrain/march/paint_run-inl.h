@@ -1,7 +1,7 @@
 // The paint loops of every lane that paints at one step, run together eight
 // rows at a time: the float march's, at any width (the fixed-point march
-// counts its runs instead, march/march_lanes_fixed.h). Included once per
-// target, as lanes.h.
+// counts its runs instead, march/march_lanes_fixed-inl.h). Included once per
+// target, as lanes-inl.h.
 #if defined(VOXEL_MARCH_PAINT_RUN_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef VOXEL_MARCH_PAINT_RUN_H_
 #undef VOXEL_MARCH_PAINT_RUN_H_
@@ -10,7 +10,7 @@
 #endif
 
 #include <cstdint>
-#include "terrain/march/lanes.h"
+#include "terrain/march/lanes-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace voxel {
@@ -23,47 +23,49 @@ namespace HWY_NAMESPACE {
 // heights are live at once; a lane stops where its own loop would. Eight
 // pixels are written from each lane's current row: what lies above the
 // run is on rows not painted yet, or on the strip's spare ones.
-// Returns the lanes whose top row was painted; row and h move on.
-template <class L, bool WITH_DEPTH, class V>
-HWY_INLINE unsigned paint_run(V &h, V top, V s, typename L::I &row, typename L::I rows,
+// with_depth: the depth strip is written too. Returns the lanes whose top
+// row was painted; row and h move on.
+template <class L, class V>
+HWY_INLINE unsigned paint_run(bool with_depth, V &h, V top, V s, typename L::I &row, typename L::I rows,
                               unsigned painting, const int32_t *px, uint32_t *const *rgb,
                               float *const *depth, float d)
 {
+    typedef typename L::DI DI;
     typedef typename L::I I;
     typedef typename L::M M;
-    const I ONE = L::iset(1);
+    const I ONE = hn::Set(DI(), 1);
     M active = L::mask_of(painting);
     unsigned completed = 0;
     for (;;) {
         // first_stop: 1 + the tests passed, the rows this block paints
         // before the run's end; stop: the height of the first failed test.
-        V hk = L::add(h, s);
+        V hk = hn::Add(h, s);
         M c = L::less(hk, top);
         V stop = hk;
         I first_stop = L::inc(ONE, c);
 #pragma GCC unroll 7
         for (int k = 2; k <= 8; k++) {
-            hk = L::add(hk, s);
+            hk = hn::Add(hk, s);
             stop = L::select(c, hk, stop);
-            c = L::mask_and(c, L::less(hk, top));
+            c = hn::And(c, L::less(hk, top));
             if (k < 8)
                 first_stop = L::inc(first_stop, c);
         }
-        const I left = L::sub(rows, row);
+        const I left = hn::Sub(rows, row);
         // The top row comes first where fewer rows are left than the run.
-        const M not_top = L::greater(left, first_stop);
-        const M complete = L::mask_andnot(not_top, active);
+        const M not_top = hn::Gt(left, first_stop);
+        const M complete = hn::AndNot(not_top, active);
         const I count = L::select(not_top, first_stop, left);
         alignas(4 * L::WIDTH) int32_t at[L::WIDTH];
         L::store(at, row);
         for (int i = 0; i < L::WIDTH; i++) {
             L::fill8(rgb[i] + at[i], px[i]);
-            if (WITH_DEPTH)
+            if (with_depth)
                 L::fill8(depth[i] + at[i], d);
         }
-        row = L::select(active, L::add(row, count), row);
-        const M go_on = L::mask_and(L::mask_and(active, c), not_top);
-        h = L::select(L::mask_andnot(go_on, active), stop, h);
+        row = L::select(active, hn::Add(row, count), row);
+        const M go_on = hn::And(hn::And(active, c), not_top);
+        h = L::select(hn::AndNot(go_on, active), stop, h);
         h = L::select(go_on, hk, h);
         completed |= L::bits(complete);
         active = go_on;
