@@ -47,10 +47,19 @@
     },
   };
 
-  // Called by the frame as it starts: what it is to run, taken once.
+  // Called by the frame as it starts: what it is to run, taken once, with
+  // the calls it speaks to the page by. A replaced frame may still finish
+  // what it began (a fetch aborted with it fails late), so only the current
+  // start's calls reach the page.
   page.take_start = function () {
     const request = pending;
     pending = null;
+    if (request) {
+      const current = () => request.start === starts;
+      request.message = (text, title) => { if (current()) page.message(text, title); };
+      request.ended = () => { if (current()) page.program_ended(); };
+      request.lost = (names) => { if (current()) page.lost_files(names); };
+    }
     return request;
   };
 

@@ -14,9 +14,9 @@
   // The user's scene goes into a folder of its own: nothing of the demo's.
   const SCENE_FOLDER = "/cena";
 
-  const say = page ? page.message : (text, title) => console.error(title + ": " + text);
-  const ended = page ? page.program_ended : () => console.log("O programa terminou.");
-  const lost = page ? page.lost_files : (names) => console.error("Faltam arquivos: " + names);
+  const say = request ? request.message : (text, title) => console.error(title + ": " + text);
+  const ended = request ? request.ended : () => console.log("O programa terminou.");
+  const lost = request ? request.lost : (names) => console.error("Faltam arquivos: " + names);
 
   function fileSystem() {
     return typeof FS !== "undefined" ? FS : window.Module.FS;
@@ -83,9 +83,16 @@
 
   // A page that lost a file says which before anything starts: the program
   // would otherwise wait for it for ever.
+  // A file is lost when the server says so; a request that failed on the
+  // way (a connection reset under load) is asked again before that.
+  function present(name, tries) {
+    return fetch(name, { method: "HEAD", cache: "no-store" }).then(
+      (answer) => answer.ok,
+      () => (tries > 1 ? new Promise((wake) => setTimeout(wake, 250)).then(() => present(name, tries - 1))
+                       : false));
+  }
   const needed = [program + ".js", program + ".wasm", program + ".data"];
-  Promise.all(needed.map((name) => fetch(name, { method: "HEAD", cache: "no-store" })
-    .then((answer) => (answer.ok ? null : name), () => name)))
+  Promise.all(needed.map((name) => present(name, 4).then((ok) => (ok ? null : name))))
     .then(function (missing) {
       missing = missing.filter(Boolean);
       if (missing.length) {
