@@ -71,7 +71,10 @@ void run_memory_bound(benchmark::State &state)
 // Parts of the fast frame: the moves of all the frame's strips into the
 // frame images, or the pre-fill that a frame drawn through the strip leaves
 // to them (its sky rows, and the cleared depth with the overlay).
-enum frame_part { PART_MOVE, PART_PREFILL };
+enum frame_part {
+    PART_MOVE,
+    PART_PREFILL
+};
 
 // Each iteration flies one frame untimed and then times the part alone.
 // The march leaves the last strip in the strip, so each strip's move here

@@ -125,7 +125,10 @@ void uploads_and_objects(int k, int small_map)
     map_height = demo_height;
 }
 
-enum gl_case { CASE_OBJECTS, CASE_FRAME };
+enum gl_case {
+    CASE_OBJECTS,
+    CASE_FRAME
+};
 
 // Per view, the uploads alone and then the frame (or the uploads and the
 // objects), timed one after the other, so that both sides of the ratio meet
@@ -187,12 +190,14 @@ void register_cases()
             }
     // The objects where most copies of the scene are in view: a 128 x 128
     // map, the smallest the scene repeats with.
+    // clang-format off
     for (auto s : sizes)
         benchmark::RegisterBenchmark(("gl/" + std::to_string(s.w) + "x" + std::to_string(s.h) +
                                       "/depth/objects_in_turn/map128").c_str(),
                                      run_in_turn, s.w, s.h, 0, CASE_OBJECTS, 128)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+    // clang-format on
 }
 
 // The window goes when the program ends, after the library's main.

@@ -4,7 +4,11 @@
 #pragma once
 #include <string>
 
-enum bench_scene { SCENE_DEMO, SCENE_ODD, SCENE_LARGE };
+enum bench_scene {
+    SCENE_DEMO,
+    SCENE_ODD,
+    SCENE_LARGE
+};
 
 // Scenes the build offers for still views and for flights: the fixed
 // program has the 512 x 512 demo only.

@@ -16,7 +16,9 @@ const int BENCH_DETAIL_COUNT = 2;
 
 const char *scene_name(bench_scene scene)
 {
-    return scene == SCENE_DEMO ? "demo" : scene == SCENE_ODD ? "odd500x300" : "land4096";
+    return scene == SCENE_DEMO  ? "demo"
+           : scene == SCENE_ODD ? "odd500x300"
+                                : "land4096";
 }
 
 // Each scene is made once and kept: the cases of all scenes run interleaved
@@ -74,7 +76,9 @@ void make_odd_scene()
         for (int x = 0; x < w; x++) {
             double v = 100 + 60 * std::sin(tau * x / 125) * std::cos(tau * y / 75) +
                        30 * std::sin(tau * (x + 2 * y) / 250) + (x * 7 + y * 13) % 9;
-            int hi = v < 0 ? 0 : v > 255 ? 255 : int(v);
+            int hi = v < 0     ? 0
+                     : v > 255 ? 255
+                               : int(v);
             height_map[y * w + x] = uint8_t(hi);
             color_map[y * w + x] = uint8_t(hi / 2 + ((x / 4 + y / 4) & 1) * 128);
         }

@@ -33,12 +33,14 @@ void run_eight(benchmark::State &state, BODY body)
         benchmark::Counter(8, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// clang-format off
 #define COST(name, text)                                                                       \
     void name(benchmark::State &state)                                                         \
     {                                                                                          \
         run_eight(state, [] { asm volatile(INPUTS text : : "r"(table), "r"(&given) : CLOBBERS); }); \
     }                                                                                          \
     BENCHMARK(name)
+// clang-format on
 
 // %0 is the table's address, %1 the inputs'.
 COST(chain_scalar_add, EIGHT("add x9, x9, x10"));

@@ -73,7 +73,7 @@ const char *read_chunk(lua_State *, void *data, size_t *size)
     return *size ? r->buffer : nullptr;
 }
 
-} // namespace
+}  // namespace
 
 int sandbox_load_file(lua_State *L, const char *path, size_t path_length)
 {

@@ -178,7 +178,7 @@ void wrap_global(lua_State *L, const char *name, lua_CFunction f)
     lua_setglobal(L, name);
 }
 
-} // namespace
+}  // namespace
 
 lua_State *sandbox_new_state()
 {

@@ -6,7 +6,7 @@
 
 namespace {
 
-const uint16_t BMP_TYPE = 19778; // "BM" read as a little-endian word
+const uint16_t BMP_TYPE = 19778;  // "BM" read as a little-endian word
 const long BMP_FILE_HEADER_BYTES = 14;
 const uint32_t BMP_MIN_INFO_BYTES = 40;
 const long BMP_MASK_OFFSET = 54;
@@ -21,7 +21,7 @@ struct bmp_file_header {
 
 struct bmp_info_header {
     uint32_t header_size;
-    uint32_t width, height; // signed in the file; see bmp_width / bmp_height
+    uint32_t width, height;  // signed in the file; see bmp_width / bmp_height
     uint16_t planes, bits;
     uint32_t compression, image_size, hres, vres, colours_used, important;
 };
@@ -144,7 +144,10 @@ int bmp_read_masks(FILE *file, const bmp_info_header &ih, uint32_t masks[3], int
     return IMG_OK;
 }
 
-enum { BMP_RLE_LINE = 1, BMP_RLE_END = 2 };
+enum {
+    BMP_RLE_LINE = 1,
+    BMP_RLE_END = 2
+};
 
 // One run-length row into buffer (length pixels, zeroed first so that pixels
 // the row does not define are index 0). Runs are cut at the end of the row
@@ -318,7 +321,7 @@ int bmp_read_rows(const bmp_rows &r, uint8_t *red, uint8_t *green, uint8_t *blue
     return bmp_read_rle_rows(r, red, green, blue, index);
 }
 
-} // namespace
+}  // namespace
 
 int bmp_probe(const char *path, int *compressed)
 {
@@ -356,7 +359,10 @@ int bmp_info(const char *path, int *width, int *height, int *kind, int *colours)
     if (kind)
         *kind = ih.bits <= 8 ? IMG_KIND_INDEXED : IMG_KIND_TRUECOLOR;
     if (colours) {
-        int count = ih.bits == 1 ? 2 : ih.bits == 4 ? 16 : ih.bits == 8 ? 256 : 0;
+        int count = ih.bits == 1   ? 2
+                    : ih.bits == 4 ? 16
+                    : ih.bits == 8 ? 256
+                                   : 0;
         if (ih.colours_used != 0 && ih.colours_used < uint32_t(count))
             count = int(ih.colours_used);
         *colours = count;

@@ -10,7 +10,8 @@ namespace {
 struct gif_handle {
     GifFileType *gif = nullptr;
     gif_handle() = default;
-    ~gif_handle() {
+    ~gif_handle()
+    {
         if (gif) {
             int error = 0;
             DGifCloseFile(gif, &error);
@@ -25,7 +26,8 @@ struct gif_handle {
 // error starts at 0 because giflib 5.2 leaves it untouched when the file
 // ends inside its screen descriptor or global colour map: that is a read
 // failure too.
-int gif_open(const char *path, gif_handle *handle) {
+int gif_open(const char *path, gif_handle *handle)
+{
     int fd = open_regular_fd(path);
     if (fd < 0) return IMG_ERR_OPEN;
     int error = 0;
@@ -38,7 +40,8 @@ int gif_open(const char *path, gif_handle *handle) {
 
 // Skips extensions up to the first image descriptor and reads it; a file
 // that ends, or reaches its terminator, before any image cannot be read.
-int gif_first_image(GifFileType *gif) {
+int gif_first_image(GifFileType *gif)
+{
     for (;;) {
         GifRecordType type;
         if (DGifGetRecordType(gif, &type) == GIF_ERROR) return IMG_ERR_READ;
@@ -56,7 +59,8 @@ int gif_first_image(GifFileType *gif) {
 // Open, find the first image and check its size: the start of both reads.
 // A stated size must match; beyond that the library's plane limit applies.
 // An empty image passes and writes nothing to the planes.
-int gif_start(const char *path, int want_width, int want_height, gif_handle *handle) {
+int gif_start(const char *path, int want_width, int want_height, gif_handle *handle)
+{
     int result = gif_open(path, handle);
     if (result != IMG_OK) return result;
     result = gif_first_image(handle->gif);
@@ -68,13 +72,15 @@ int gif_start(const char *path, int want_width, int want_height, gif_handle *han
 // Every colour comes from the global map. A file without one (legal, and
 // written by some encoders) takes the first image's local map instead; a
 // file with neither has no colours to give and is refused.
-const ColorMapObject *gif_colour_map(const GifFileType *gif) {
+const ColorMapObject *gif_colour_map(const GifFileType *gif)
+{
     const ColorMapObject *map = gif->SColorMap ? gif->SColorMap : gif->Image.ColorMap;
     if (!map || !map->Colors || map->ColorCount <= 0) return nullptr;
     return map;
 }
 
-int gif_map_count(const ColorMapObject *map) {
+int gif_map_count(const ColorMapObject *map)
+{
     return map->ColorCount > 256 ? 256 : map->ColorCount;
 }
 
@@ -83,7 +89,8 @@ int gif_map_count(const ColorMapObject *map) {
 // line buffer and the colour map into the three colour planes. Indices the
 // map does not define come out black.
 int gif_read_lines(GifFileType *gif, const ColorMapObject *map, uint8_t *index,
-                   uint8_t *line, uint8_t *red, uint8_t *green, uint8_t *blue) {
+                   uint8_t *line, uint8_t *red, uint8_t *green, uint8_t *blue)
+{
     static const int PASS_START[4] = {0, 4, 2, 1};
     static const int PASS_STEP[4] = {8, 8, 4, 2};
     int width = gif->Image.Width, height = gif->Image.Height;
@@ -111,9 +118,10 @@ int gif_read_lines(GifFileType *gif, const ColorMapObject *map, uint8_t *index,
     return IMG_OK;
 }
 
-} // namespace
+}  // namespace
 
-int gif_probe(const char *path, int *compressed) {
+int gif_probe(const char *path, int *compressed)
+{
     gif_handle handle;
     int result = gif_open(path, &handle);
     if (result == IMG_ERR_FORMAT) return 0;
@@ -123,7 +131,8 @@ int gif_probe(const char *path, int *compressed) {
     return IMG_PROBE_MATCH;
 }
 
-int gif_info(const char *path, int *width, int *height, int *kind, int *colours) {
+int gif_info(const char *path, int *width, int *height, int *kind, int *colours)
+{
     if (kind) *kind = IMG_KIND_INDEXED;
     if (colours) *colours = 256;
     gif_handle handle;
@@ -135,7 +144,8 @@ int gif_info(const char *path, int *width, int *height, int *kind, int *colours)
 }
 
 int gif_read_indexed(const char *path, int want_width, int want_height,
-                     uint8_t *index, uint32_t *palette) {
+                     uint8_t *index, uint32_t *palette)
+{
     gif_handle handle;
     int result = gif_start(path, want_width, want_height, &handle);
     if (result != IMG_OK) return result;
@@ -149,7 +159,8 @@ int gif_read_indexed(const char *path, int want_width, int want_height,
 }
 
 int gif_read_rgb(const char *path, int want_width, int want_height,
-                 uint8_t *red, uint8_t *green, uint8_t *blue) {
+                 uint8_t *red, uint8_t *green, uint8_t *blue)
+{
     gif_handle handle;
     int result = gif_start(path, want_width, want_height, &handle);
     if (result != IMG_OK) return result;

@@ -29,7 +29,10 @@ enum {
 };
 
 // Image kinds reported by img_info.
-enum { IMG_KIND_TRUECOLOR = 0, IMG_KIND_INDEXED = 1 };
+enum {
+    IMG_KIND_TRUECOLOR = 0,
+    IMG_KIND_INDEXED = 1
+};
 
 // Planes are caller-supplied blocks of width x height bytes, rows bottom-up,
 // unpadded. A palette is 256 packed words 0xAARRGGBB; a read writes only the
@@ -53,4 +56,3 @@ int img_read_indexed(const char *path, uint8_t *index, uint32_t *palette);
 
 uint32_t img_pack_color(int r, int g, int b, int a);
 void img_unpack_color(uint8_t *r, uint8_t *g, uint8_t *b, uint8_t *a, uint32_t word);
-

@@ -36,7 +36,7 @@ int img_detect_sized(const char *path, int width, int height, const img_format_e
     return IMG_OK;
 }
 
-} // namespace
+}  // namespace
 
 int img_format(const char *path, int *code)
 {

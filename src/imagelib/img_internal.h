@@ -23,13 +23,13 @@ int img_check_size(long width, long height, int want_width, int want_height);
 // allocation is attempted.
 constexpr size_t IMG_MAX_PLANE_BYTES = size_t(1) << 30;
 
-#define IMG_DECLARE_READER(fmt)                                                    \
-    int fmt##_probe(const char *path, int *compressed);                            \
-    int fmt##_info(const char *path, int *width, int *height, int *kind,           \
-                   int *colours);                                                   \
-    int fmt##_read_rgb(const char *path, int want_width, int want_height,          \
-                       uint8_t *red, uint8_t *green, uint8_t *blue);               \
-    int fmt##_read_indexed(const char *path, int want_width, int want_height,      \
+#define IMG_DECLARE_READER(fmt)                                               \
+    int fmt##_probe(const char *path, int *compressed);                       \
+    int fmt##_info(const char *path, int *width, int *height, int *kind,      \
+                   int *colours);                                             \
+    int fmt##_read_rgb(const char *path, int want_width, int want_height,     \
+                       uint8_t *red, uint8_t *green, uint8_t *blue);          \
+    int fmt##_read_indexed(const char *path, int want_width, int want_height, \
                            uint8_t *index, uint32_t *palette);
 
 IMG_DECLARE_READER(bmp)

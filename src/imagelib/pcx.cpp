@@ -20,12 +20,14 @@ struct pcx_header {
     uint8_t filler[54];
 };
 
+// clang-format off
 const uint8_t pcx_default_palette[16][3] = {
     {0, 0, 0},      {0, 0, 255},    {0, 255, 0},    {0, 255, 255},
     {255, 0, 0},    {255, 0, 255},  {255, 255, 0},  {255, 255, 255},
     {85, 85, 255},  {85, 85, 85},   {0, 170, 0},    {170, 0, 0},
     {85, 255, 255}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
 };
+// clang-format on
 
 // Sizes derived from the header, in signed arithmetic: xmax below xmin is an
 // empty image, not a huge one.
@@ -143,7 +145,9 @@ int pcx_check_layout(const pcx_header &h, const pcx_layout &l, int rgb)
     if (depth != 1 && depth != 4 && depth != 8 && !(rgb && depth == 24))
         return IMG_ERR_FORMAT;
     int want_bits = depth == 1 || depth == 4 ? 1 : 8;
-    int want_planes = depth == 24 ? 3 : depth == 4 ? 4 : 1;
+    int want_planes = depth == 24  ? 3
+                      : depth == 4 ? 4
+                                   : 1;
     if (h.bits_per_pixel != want_bits || h.planes != want_planes)
         return IMG_ERR_KIND;
     if (l.width > 0) {
@@ -240,7 +244,7 @@ int pcx_read(const char *path, int want_width, int want_height, int rgb, uint8_t
     return result;
 }
 
-} // namespace
+}  // namespace
 
 int pcx_probe(const char *path, int *compressed)
 {
@@ -275,7 +279,10 @@ int pcx_info(const char *path, int *width, int *height, int *kind, int *colours)
     if (kind)
         *kind = l.depth <= 8 ? IMG_KIND_INDEXED : IMG_KIND_TRUECOLOR;
     if (colours)
-        *colours = l.depth == 1 ? 2 : l.depth == 4 ? 16 : l.depth == 8 ? 256 : 0;
+        *colours = l.depth == 1   ? 2
+                   : l.depth == 4 ? 16
+                   : l.depth == 8 ? 256
+                                  : 0;
     return IMG_OK;
 }
 

@@ -193,7 +193,7 @@ int sgi_read_planes(FILE *file, const sgi_header &h, uint8_t *const planes[3], i
     return IMG_OK;
 }
 
-} // namespace
+}  // namespace
 
 int sgi_probe(const char *path, int *compressed)
 {

@@ -204,7 +204,7 @@ int sun_read_rows(FILE *file, const sun_header &h, const sun_colours &colours,
     return IMG_OK;
 }
 
-} // namespace
+}  // namespace
 
 int sun_probe(const char *path, int *compressed)
 {

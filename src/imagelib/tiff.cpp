@@ -14,15 +14,16 @@ struct tiff_image {
     uint32_t height;
     uint16_t bits;
     uint16_t photometric;
-    int colours;      // 2, 16 or 256 for the indexed kinds, 0 for RGB
-    size_t row_bytes; // one stored row of the accepted kind
+    int colours;       // 2, 16 or 256 for the indexed kinds, 0 for RGB
+    size_t row_bytes;  // one stored row of the accepted kind
 };
 
 // Closes the handle on every path out of an entry.
 struct tiff_handle {
     TIFF *tif;
     explicit tiff_handle(TIFF *t) : tif(t) {}
-    ~tiff_handle() {
+    ~tiff_handle()
+    {
         if (tif) TIFFClose(tif);
     }
     tiff_handle(const tiff_handle &) = delete;
@@ -33,7 +34,8 @@ struct tiff_handle {
 // and libtiff's own handlers would print about each of them. libtiff gets
 // the library's checked descriptor and closes it in TIFFClose; a failed open
 // leaves it to us.
-TIFF *tiff_open(const char *path) {
+TIFF *tiff_open(const char *path)
+{
     TIFFSetErrorHandler(nullptr);
     TIFFSetWarningHandler(nullptr);
     int fd = open_regular_fd(path);
@@ -45,7 +47,8 @@ TIFF *tiff_open(const char *path) {
 
 // Reads the fields that decide the kind, and refuses every kind but 1-, 4- and
 // 8-bit single-sample images and 8-bit RGB, all unsigned and contiguous.
-int tiff_examine(TIFF *tif, tiff_image *image) {
+int tiff_examine(TIFF *tif, tiff_image *image)
+{
     uint32_t width = 0, height = 0;
     uint16_t bits = 1, samples = 1, sample_format = 1, planar = 1;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
@@ -87,7 +90,8 @@ int tiff_examine(TIFF *tif, tiff_image *image) {
 }
 
 // Grey ramp, or the top bytes of the file's 16-bit ColorMap; 3 bytes an entry.
-int tiff_colour_table(TIFF *tif, const tiff_image &image, uint8_t table[256][3]) {
+int tiff_colour_table(TIFF *tif, const tiff_image &image, uint8_t table[256][3])
+{
     int n = image.colours;
     if (image.photometric == PHOTOMETRIC_PALETTE) {
         uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
@@ -101,7 +105,8 @@ int tiff_colour_table(TIFF *tif, const tiff_image &image, uint8_t table[256][3])
         }
     } else {
         int step = 255 / (n - 1);
-        for (int i = 0; i < n; i++) table[i][0] = table[i][1] = table[i][2] = uint8_t(i * step);
+        for (int i = 0; i < n; i++)
+            table[i][0] = table[i][1] = table[i][2] = uint8_t(i * step);
     }
     return IMG_OK;
 }
@@ -109,7 +114,8 @@ int tiff_colour_table(TIFF *tif, const tiff_image &image, uint8_t table[256][3])
 // The row buffer: the stored row bytes, or more if libtiff says it will
 // write more, so that no decoded row can overrun it. A figure far beyond
 // the accepted kind's row means a layout this file does not understand.
-uint8_t *tiff_row_buffer(TIFF *tif, const tiff_image &image) {
+uint8_t *tiff_row_buffer(TIFF *tif, const tiff_image &image)
+{
     uint64_t scanline = TIFFScanlineSize64(tif);
     size_t bytes = image.row_bytes;
     if (scanline > bytes) {
@@ -119,7 +125,8 @@ uint8_t *tiff_row_buffer(TIFF *tif, const tiff_image &image) {
     return static_cast<uint8_t *>(calloc(bytes, 1));
 }
 
-inline int tiff_sample(const uint8_t *row, int bits, uint32_t x) {
+inline int tiff_sample(const uint8_t *row, int bits, uint32_t x)
+{
     if (bits == 1) return (row[x >> 3] >> (7 - (x & 7))) & 1;
     if (bits == 4) return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
     return row[x];
@@ -130,7 +137,8 @@ inline int tiff_sample(const uint8_t *row, int bits, uint32_t x) {
 // colours - 1 - v), or through the colour table (null for RGB) into the
 // three colour planes.
 int tiff_read_rows(TIFF *tif, const tiff_image &image, const uint8_t (*table)[3],
-                   uint8_t *index, uint8_t *red, uint8_t *green, uint8_t *blue) {
+                   uint8_t *index, uint8_t *red, uint8_t *green, uint8_t *blue)
+{
     if (image.width == 0 || image.height == 0) return IMG_OK;
     uint8_t *row = tiff_row_buffer(tif, image);
     if (!row) return IMG_ERR_READ;
@@ -152,7 +160,8 @@ int tiff_read_rows(TIFF *tif, const tiff_image &image, const uint8_t (*table)[3]
         }
         // Inverting the stored bytes turns every sample v into 2^bits - 1 - v.
         if (invert)
-            for (size_t i = 0; i < image.row_bytes; i++) row[i] = uint8_t(~row[i]);
+            for (size_t i = 0; i < image.row_bytes; i++)
+                row[i] = uint8_t(~row[i]);
         for (uint32_t x = 0; x < image.width; x++) {
             const uint8_t *rgb = image.colours ? table[tiff_sample(row, image.bits, x)] : row + 3 * size_t(x);
             red[base + x] = rgb[0];
@@ -165,15 +174,17 @@ int tiff_read_rows(TIFF *tif, const tiff_image &image, const uint8_t (*table)[3]
 }
 
 // The common start of the three entries that read past the probe.
-int tiff_start(const char *path, tiff_handle *handle, tiff_image *image) {
+int tiff_start(const char *path, tiff_handle *handle, tiff_image *image)
+{
     handle->tif = tiff_open(path);
     if (!handle->tif) return IMG_ERR_OPEN;
     return tiff_examine(handle->tif, image);
 }
 
-} // namespace
+}  // namespace
 
-int tiff_probe(const char *path, int *compressed) {
+int tiff_probe(const char *path, int *compressed)
+{
     tiff_handle handle(tiff_open(path));
     if (!handle.tif) return 0;
     uint16_t compression = 1;
@@ -182,7 +193,8 @@ int tiff_probe(const char *path, int *compressed) {
     return IMG_PROBE_MATCH;
 }
 
-int tiff_info(const char *path, int *width, int *height, int *kind, int *colours) {
+int tiff_info(const char *path, int *width, int *height, int *kind, int *colours)
+{
     tiff_handle handle(nullptr);
     tiff_image image;
     int result = tiff_start(path, &handle, &image);
@@ -197,7 +209,8 @@ int tiff_info(const char *path, int *width, int *height, int *kind, int *colours
 }
 
 int tiff_read_indexed(const char *path, int want_width, int want_height,
-                      uint8_t *index, uint32_t *palette) {
+                      uint8_t *index, uint32_t *palette)
+{
     tiff_handle handle(nullptr);
     tiff_image image;
     int result = tiff_start(path, &handle, &image);
@@ -218,7 +231,8 @@ int tiff_read_indexed(const char *path, int want_width, int want_height,
 }
 
 int tiff_read_rgb(const char *path, int want_width, int want_height,
-                  uint8_t *red, uint8_t *green, uint8_t *blue) {
+                  uint8_t *red, uint8_t *green, uint8_t *blue)
+{
     tiff_handle handle(nullptr);
     tiff_image image;
     int result = tiff_start(path, &handle, &image);

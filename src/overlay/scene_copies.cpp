@@ -127,7 +127,7 @@ bool copy_in_view(const copy_range &r, long i, long j, double ex, double ey, dou
     return box_in_view(low, high, fx, fy);
 }
 
-} // namespace
+}  // namespace
 
 double wrapped_eye(double cells, int axis)
 {

@@ -10,6 +10,7 @@ namespace {
 // Roof below the parapet, the top of the roof-top housing, its sides a
 // little inside that top, and the antenna: mast, boom and cross bars
 // shortening toward +x.
+// clang-format off
 const shape_vertex BUILDING_VERTICES[] = {
     {-5, -5, 50, 0, 1}, {-5, -5, 0, 0, 0}, {5, -5, 50, 1, 1}, {5, -5, 0, 1, 0},
     {5, 5, 50, 0, 1},   {5, 5, 0, 0, 0},   {-5, 5, 50, 1, 1}, {-5, 5, 0, 1, 0},
@@ -32,6 +33,7 @@ const shape_vertex BUILDING_VERTICES[] = {
     {0.5f, 0.4f, 56, 0, 0}, {0.75f, -0.3f, 56, 0, 0}, {0.75f, 0.3f, 56, 0, 0},
     {1, -0.2f, 56, 0, 0}, {1, 0.2f, 56, 0, 0},
 };
+// clang-format on
 
 const shape_part BUILDING_PARTS[] = {
     {SHAPE_QUAD_STRIP, true, 0, 0, 0, 1, 0, 10},
@@ -99,7 +101,7 @@ constexpr int count_of(const T (&)[N])
     return N;
 }
 
-} // namespace
+}  // namespace
 
 const shape BUILDING_SHAPE = {BUILDING_PARTS, count_of(BUILDING_PARTS), BUILDING_VERTICES,
                               count_of(BUILDING_VERTICES)};

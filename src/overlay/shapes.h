@@ -4,7 +4,13 @@
 // buffers; neither spells a vertex of its own.
 #pragma once
 
-enum shape_mode { SHAPE_QUAD_STRIP, SHAPE_QUADS, SHAPE_LINES, SHAPE_LINE_LOOP, SHAPE_POINTS };
+enum shape_mode {
+    SHAPE_QUAD_STRIP,
+    SHAPE_QUADS,
+    SHAPE_LINES,
+    SHAPE_LINE_LOOP,
+    SHAPE_POINTS
+};
 
 struct shape_vertex {
     float x, y, z;  // object coordinates, z up

@@ -31,7 +31,7 @@ void end_on_signal(int sig, struct sigaction &saved)
     sigaction(sig, nullptr, &saved);
     if (!(saved.sa_flags & SA_SIGINFO) && (saved.sa_handler == SIG_IGN || saved.sa_handler == SIG_DFL))
         return;
-    struct sigaction end{};
+    struct sigaction end {};
     end.sa_handler = end_now;
     sigemptyset(&end.sa_mask);
     sigaction(sig, &end, nullptr);
@@ -62,7 +62,7 @@ void die_with_owner()
         _exit(0);
 }
 
-} // namespace
+}  // namespace
 
 void box_signals_begin()
 {

@@ -61,6 +61,7 @@ struct code_range {
 // zero-width format characters, variation selectors, and the vowel and
 // final jamo that join a Hangul initial. Any other mark counts one column:
 // a box a little narrower than needed does no harm.
+// clang-format off
 constexpr code_range ZERO_WIDTH[] = {
     {0x0300, 0x036f}, {0x0483, 0x0489}, {0x0591, 0x05bd}, {0x05bf, 0x05bf}, {0x05c1, 0x05c2},
     {0x05c4, 0x05c5}, {0x05c7, 0x05c7}, {0x0610, 0x061a}, {0x064b, 0x065f}, {0x0670, 0x0670},
@@ -71,11 +72,13 @@ constexpr code_range ZERO_WIDTH[] = {
     {0x20d0, 0x20ff}, {0x302a, 0x302d}, {0x3099, 0x309a}, {0xfe00, 0xfe0f}, {0xfe20, 0xfe2f},
     {0xfeff, 0xfeff}, {0xe0001, 0xe007f}, {0xe0100, 0xe01ef},
 };
+// clang-format on
 
 // East Asian wide and fullwidth characters, two columns each: Hangul,
 // the CJK ideographs, kana and their punctuation, the fullwidth forms and
 // the emoji blocks. Where a block mixes widths it counts two: a character
 // counted too wide only makes the box narrower.
+// clang-format off
 constexpr code_range WIDE[] = {
     {0x1100, 0x115f}, {0x231a, 0x231b}, {0x2329, 0x232a}, {0x23e9, 0x23ec}, {0x23f0, 0x23f3},
     {0x25fd, 0x25fe}, {0x2614, 0x2615}, {0x2648, 0x2653}, {0x267f, 0x267f}, {0x2693, 0x2693},
@@ -91,6 +94,7 @@ constexpr code_range WIDE[] = {
     {0x1f7e0, 0x1f7eb}, {0x1f900, 0x1f9ff}, {0x1fa70, 0x1faff}, {0x20000, 0x2fffd},
     {0x30000, 0x3fffd},
 };
+// clang-format on
 
 template <size_t N>
 bool in_ranges(char32_t c, const code_range (&ranges)[N])
@@ -187,7 +191,7 @@ std::string join_lines(const std::vector<std::string> &lines)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 std::string message_box_text(const char *text)
 {

@@ -19,11 +19,13 @@ struct named_key {
 };
 
 // The names browsers give the five keys (the older ones too).
+// clang-format off
 const named_key KEYS[] = {
     {"Pause", KEY_PAUSE}, {"ArrowLeft", KEY_LEFT}, {"Left", KEY_LEFT},
     {"ArrowUp", KEY_UP},  {"Up", KEY_UP},          {"ArrowRight", KEY_RIGHT},
     {"Right", KEY_RIGHT}, {"ArrowDown", KEY_DOWN}, {"Down", KEY_DOWN},
 };
+// clang-format on
 
 // A key event's typed character: a name of one byte below 128, as the
 // desktop takes only those. Shift and the layout are already in it.
@@ -57,7 +59,7 @@ EM_BOOL on_page_resize(int, const EmscriptenUiEvent *, void *)
     return EM_FALSE;
 }
 
-} // namespace
+}  // namespace
 
 void listen_to_page()
 {

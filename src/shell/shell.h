@@ -4,7 +4,13 @@
 #include "state/state.h"
 
 // Key codes of the five keys the viewer answers.
-enum { KEY_PAUSE = 19, KEY_LEFT = 37, KEY_UP = 38, KEY_RIGHT = 39, KEY_DOWN = 40 };
+enum {
+    KEY_PAUSE = 19,
+    KEY_LEFT = 37,
+    KEY_UP = 38,
+    KEY_RIGHT = 39,
+    KEY_DOWN = 40
+};
 
 // The program's name, voxel_float or voxel_fixed.
 extern const char *const PROGRAM_NAME;

@@ -33,9 +33,9 @@ void build_sky();
 int sky_row_for_eye(float eye_z);
 
 // The pre-fill's two block copies, recomputed from sky_base_row.
-extern size_t prefill_rgb_offset;   // bytes into frame_rgb
+extern size_t prefill_rgb_offset;  // bytes into frame_rgb
 extern size_t prefill_rgb_bytes;
-extern size_t prefill_depth_offset; // floats into frame_depth
+extern size_t prefill_depth_offset;  // floats into frame_depth
 extern size_t prefill_depth_count;
 void set_prefill_sizes();
 

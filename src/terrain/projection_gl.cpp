@@ -13,11 +13,13 @@ void set_viewport()
 
 void apply_fixed_gl_state()
 {
+    // clang-format off
     static const GLenum off[] = {
         GL_LINE_SMOOTH, GL_BLEND,    GL_CULL_FACE,       GL_ALPHA_TEST,    GL_DITHER,
         GL_FOG,         GL_LIGHTING, GL_LOGIC_OP,        GL_COLOR_LOGIC_OP, GL_STENCIL_TEST,
         GL_TEXTURE_1D,  GL_TEXTURE_2D, GL_NORMALIZE,
     };
+    // clang-format on
     for (GLenum state : off)
         glDisable(state);
     glShadeModel(GL_FLAT);

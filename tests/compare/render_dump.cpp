@@ -72,7 +72,9 @@ void write_scene()
         for (int x = 0; x < SIZE; x++) {
             double h = 110 + 55 * std::sin(tau * x / 128) + 35 * std::cos(tau * y / 64) +
                        25 * std::sin(tau * (x + y) / 256);
-            int hi = h < 0 ? 0 : h > 255 ? 255 : int(h);
+            int hi = h < 0     ? 0
+                     : h > 255 ? 255
+                               : int(h);
             heights[size_t(y) * SIZE + x] = (unsigned char)hi;
             colours[size_t(y) * SIZE + x] = (unsigned char)(1 + hi / 2 + ((x / 8 + y / 8) & 1) * 100);
         }

@@ -81,14 +81,14 @@ inline run_result run_tool(const fs::path &scratch, const std::vector<std::strin
 struct raster {
     int width = 64, height = 64;
     double gt[6] = {500000.0, 30.0, 0.0, 4000000.0, 0.0, -30.0};
-    int epsg = 32633;                 // 0: no coordinate system
+    int epsg = 32633;  // 0: no coordinate system
     bool georeferenced = true;
     GDALDataType type = GDT_Float32;
     bool has_nodata = false;
     double nodata = -9999.0;
     int bands = 1;
-    bool palette = false;             // a grey colour table on band 1
-    const char *unit = "";            // the band's unit name, e.g. "ft"
+    bool palette = false;   // a grey colour table on band 1
+    const char *unit = "";  // the band's unit name, e.g. "ft"
     // value(column, row, band) at the pixel; may return nodata
     std::function<double(int, int, int)> value = [](int, int, int) { return 0.0; };
 };
@@ -183,7 +183,10 @@ inline std::string config_string(const std::string &config, const std::string &n
 
 // Reads the scene in dir, as written or (measured) rolled back to the
 // raster's own cells; false (with a failure recorded) when it is not whole.
-enum scene_order { MEASURED, AS_WRITTEN };
+enum scene_order {
+    MEASURED,
+    AS_WRITTEN
+};
 inline bool read_scene(const fs::path &dir, scene *s, scene_order order = MEASURED)
 {
     s->config = slurp(dir / "voxel.dat");
@@ -201,8 +204,8 @@ inline bool read_scene(const fs::path &dir, scene *s, scene_order order = MEASUR
         ADD_FAILURE() << "height map " << hfile << " is not an indexed image";
         return false;
     }
-    if (img_info(cfile.c_str(), &cw, &ch, &kind, &colours) != IMG_OK || kind != IMG_KIND_INDEXED
-        || cw != s->width || ch != s->height) {
+    if (img_info(cfile.c_str(), &cw, &ch, &kind, &colours) != IMG_OK || kind != IMG_KIND_INDEXED ||
+        cw != s->width || ch != s->height) {
         ADD_FAILURE() << "colour map " << cfile << " is not an indexed image of the height map's size";
         return false;
     }
@@ -210,8 +213,8 @@ inline bool read_scene(const fs::path &dir, scene *s, scene_order order = MEASUR
     s->heights.assign(n, 0);
     s->colour.assign(n, 0);
     uint32_t ignored[256];
-    if (img_read_indexed(hfile.c_str(), s->heights.data(), ignored) != IMG_OK
-        || img_read_indexed(cfile.c_str(), s->colour.data(), s->palette) != IMG_OK) {
+    if (img_read_indexed(hfile.c_str(), s->heights.data(), ignored) != IMG_OK ||
+        img_read_indexed(cfile.c_str(), s->colour.data(), s->palette) != IMG_OK) {
         ADD_FAILURE() << "the maps do not read back";
         return false;
     }

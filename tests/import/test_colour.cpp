@@ -20,7 +20,10 @@ TEST_F(Colour, FromHeightsWaterOnTheSeaAndShadedFlanks)
     // A sea in the west, a ridge running north-south in the east; in the
     // second case a polder below sea level lies between them, so the sea is
     // not the lowest ground.
-    struct { const char *name; double polder; } cases[] = {{"coast", 100.0}, {"polder", -40.0}};
+    struct {
+        const char *name;
+        double polder;
+    } cases[] = {{"coast", 100.0}, {"polder", -40.0}};
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
         raster r;
@@ -54,13 +57,21 @@ TEST_F(Colour, FromHeightsTheBandsFollowTheElevationAboveSeaLevel)
     // Gentle domes (a slope of at most 0.1) whose summit and foot lie in
     // known bands: the material of a cell is its palette index / 32
     // (water, sand, grass, meadow, forest, rock, snow, paving).
-    enum { WATER, SAND, GRASS, MEADOW, FOREST, ROCK, SNOW };
+    enum {
+        WATER,
+        SAND,
+        GRASS,
+        MEADOW,
+        FOREST,
+        ROCK,
+        SNOW
+    };
     struct {
         const char *name;
         double foot, summit;
         int foot_material, summit_material;
     } cases[] = {
-        {"ridge", 500.0, 1076.0, FOREST, FOREST},    // a wooded ridge, no snow or rock
+        {"ridge", 500.0, 1076.0, FOREST, FOREST},  // a wooded ridge, no snow or rock
         {"lowland", 20.0, 150.0, GRASS, GRASS},
         {"hills", 100.0, 1200.0, GRASS, FOREST},
         {"alps", 2000.0, 3800.0, MEADOW, SNOW},
@@ -151,7 +162,10 @@ TEST_F(Colour, FromHeightsTheForestBorderRunsSmoothly)
     // A long gentle slope through the grass/forest border at 300 m, at true
     // proportions: the border wanders as a line, not a band of speckles, so
     // neighbouring cells seldom differ in material.
-    enum { GRASS = 2, FOREST = 4 };
+    enum {
+        GRASS = 2,
+        FOREST = 4
+    };
     raster r;
     r.width = r.height = 256;
     r.value = [](int i, int, int) { return 180.0 + 240.0 * i / 255.0; };
@@ -226,9 +240,13 @@ raster quarters(int width, int height, bool georeferenced, int epsg = 32633)
 // from the south, the photo's rows from the north.
 void expect_quarters(const scene &s)
 {
-    struct { int x, y, q; } probes[] = {
-        {s.width / 4, s.height * 3 / 4, 0}, {s.width * 3 / 4, s.height * 3 / 4, 1},
-        {s.width / 4, s.height / 4, 2}, {s.width * 3 / 4, s.height / 4, 3},
+    struct {
+        int x, y, q;
+    } probes[] = {
+        {s.width / 4, s.height * 3 / 4, 0},
+        {s.width * 3 / 4, s.height * 3 / 4, 1},
+        {s.width / 4, s.height / 4, 2},
+        {s.width * 3 / 4, s.height / 4, 3},
     };
     for (auto &p : probes) {
         SCOPED_TRACE(testing::Message() << "cell " << p.x << ", " << p.y);
@@ -271,7 +289,10 @@ TEST_F(Colour, PhotoGeoreferencedOrCoveringTheSameExtent)
     double span = 0.06;  // degrees: wider than the DEM's 3.6 x 2.7 km
     double gt[6] = {cx - span / 2, span / 400, 0.0, cy + span / 2, 0.0, -span / 400};
     std::copy(gt, gt + 6, degrees.gt);
-    struct { const char *name; raster photo; } cases[] = {
+    struct {
+        const char *name;
+        raster photo;
+    } cases[] = {
         {"georeferenced", fine}, {"plain", plain}, {"reprojected", degrees}};
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,7 +320,9 @@ TEST_F(Colour, OneBandWithAPaletteIsAColourImage)
     ASSERT_TRUE(write_raster(image, photo));
     scene s;
     ASSERT_TRUE(import(input, "palette", {"--wrap", "none", "--colour", image.string()}, &s));
-    struct { int x, index; } probes[] = {{20, 200}, {80, 40}};
+    struct {
+        int x, index;
+    } probes[] = {{20, 200}, {80, 40}};
     for (auto &p : probes) {
         uint32_t w = s.palette[s.c(p.x, 50)];
         EXPECT_NEAR(red(w), p.index, 3) << std::hex << w;

@@ -30,7 +30,10 @@ struct ground {
     }
 };
 
-enum shape { PLANE, CONE };
+enum shape {
+    PLANE,
+    CONE
+};
 const double PLANE_EAST = 0.25, PLANE_NORTH = 0.1, CONE_SLOPE = 0.35, CONE_TOP = 2000.0;
 
 double shape_height(shape s, double east, double north)
@@ -77,7 +80,9 @@ void expect_true_slopes(const scene &s, shape kind)
     int ax = top % s.width, ay = top / s.width;
     int reach = (s.width < s.height ? s.width : s.height) / 5;
     int start = 3;  // clear of the rounded tip
-    struct { int dx, dy; } dirs[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    struct {
+        int dx, dy;
+    } dirs[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     for (auto d : dirs) {
         SCOPED_TRACE(testing::Message() << "from the top toward (" << d.dx << ", " << d.dy << ")");
         EXPECT_NEAR(-slope(s, ax + d.dx * start, ay + d.dy * start, d.dx, d.dy, reach), CONE_SLOPE,
@@ -476,7 +481,10 @@ TEST_F(Heights, SizeSetsTheLongerSide)
     r.height = 60;
     fs::path input = dir / "small.tif";
     ASSERT_TRUE(write_raster(input, shaped(r, CONE, false)));
-    struct { int size; const char *wrap; } cases[] = {{300, "none"}, {300, "blend"}, {50, "blend"}};
+    struct {
+        int size;
+        const char *wrap;
+    } cases[] = {{300, "none"}, {300, "blend"}, {50, "blend"}};
     for (auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.size << " " << c.wrap);
         scene s;

@@ -11,8 +11,12 @@ namespace {
 TEST(Plan, DegreeLengthsOnWgs84)
 {
     // Published lengths of a degree on WGS 84, in metres.
-    struct { double latitude, east, north; } cases[] = {
-        {0.0, 111319.5, 110574.3}, {45.0, 78846.8, 111131.7}, {60.0, 55800.0, 111412.2},
+    struct {
+        double latitude, east, north;
+    } cases[] = {
+        {0.0, 111319.5, 110574.3},
+        {45.0, 78846.8, 111131.7},
+        {60.0, 55800.0, 111412.2},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.latitude);
@@ -32,13 +36,13 @@ TEST(Plan, SquareCellsOverTheWindowWithTheLongerSideAsAsked)
         bool fixed, seamless;
         int longer;  // the map's longer side the options ask for
     } cases[] = {
-        {1000, 500, 30, 30, 0, false, false, 1000},   // finest resolution
-        {1000, 500, 30, 30, 0, false, true, 875},     // an eighth folded away
+        {1000, 500, 30, 30, 0, false, false, 1000},       // finest resolution
+        {1000, 500, 30, 30, 0, false, true, 875},         // an eighth folded away
         {3601, 3601, 21.9, 30.9, 0, false, false, 4096},  // geographic at 45 degrees, capped
-        {300, 200, 10, 40, 0, false, false, 800},     // tall cells: rows split to 10 m
-        {300, 200, 10, 40, 2000, false, true, 2000},  // --size grows
+        {300, 200, 10, 40, 0, false, false, 800},         // tall cells: rows split to 10 m
+        {300, 200, 10, 40, 2000, false, true, 2000},      // --size grows
         {9000, 100, 5, 5, 64, false, true, 64},
-        {900, 600, 30, 30, 0, true, true, 512},       // --fixed
+        {900, 600, 30, 30, 0, true, true, 512},  // --fixed
         {900, 600, 30, 50, 0, true, false, 512},
         {1, 1, 30, 30, 0, false, true, 1},
     };
@@ -67,8 +71,10 @@ TEST(Plan, SquareCellsOverTheWindowWithTheLongerSideAsAsked)
         // half a cell on the shorter side.
         double ex = p.win_w * c.cx, ey = p.win_h * c.cy;
         EXPECT_NEAR(ex / p.grid_w, p.cell_m, p.cell_m * 1e-9 + (p.grid_w < p.grid_h ? p.cell_m * 0.5 / p.grid_w : 0));
-        EXPECT_NEAR(ey / p.grid_h, p.cell_m, p.cell_m * 1e-9 + (p.grid_h < p.grid_w ? p.cell_m * 0.5 / p.grid_h : 0)
-                                                 + (p.grid_h == p.grid_w ? 1e-6 : 0));
+        // clang-format off
+        EXPECT_NEAR(ey / p.grid_h, p.cell_m, p.cell_m * 1e-9 + (p.grid_h < p.grid_w ? p.cell_m * 0.5 / p.grid_h : 0) +
+                                                 (p.grid_h == p.grid_w ? 1e-6 : 0));
+        // clang-format on
         if (c.fixed) {
             EXPECT_NEAR(std::min(c.width * c.cx, c.height * c.cy), ex, 1e-6);
             EXPECT_NEAR(ex, ey, 1e-6);

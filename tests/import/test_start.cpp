@@ -55,6 +55,7 @@ TEST_F(Start, TheFirstFrameLooksOverLandFromAboveIt)
 {
     // Each landscape has a mountain over the camera's start: the map cell
     // (250, 0), on the raster's south edge.
+    // clang-format off
     struct {
         const char *name;
         int width, map_width;
@@ -72,6 +73,7 @@ TEST_F(Start, TheFirstFrameLooksOverLandFromAboveIt)
              return 800.0 + 300.0 * std::sin(i * 0.013 + 1.0) * std::cos(j * 0.011) + 80.0 * std::sin((i + 2 * j) * 0.031);
          }},
     };
+    // clang-format on
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
         raster r;
@@ -137,7 +139,10 @@ TEST(StartChoice, GroundOutOfTheViewersReachIsSaid)
     for (int y = 0; y < n; y++)
         for (int x = 0; x < n; x++)
             plain[size_t(y) * n + size_t(x)] = 100.0f + 3.0f * std::sin(x * 6.2831853f / n) * std::cos(y * 6.2831853f / n);
-    struct { double scale; bool ground; } cases[] = {{5.0, false}, {0.152243, true}};
+    struct {
+        double scale;
+        bool ground;
+    } cases[] = {{5.0, false}, {0.152243, true}};
     for (auto &c : cases) {
         SCOPED_TRACE(c.scale);
         start_choice choice = start_choose(plain, n, n, c.scale);

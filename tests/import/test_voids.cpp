@@ -118,8 +118,8 @@ TEST_F(Voids, AwayFromTheVoidsTheMapIsTheWholeRastersAndNothingIsWrittenElsewher
                 if (x < plan.blend_x)
                     near = near || grid_near_void(x + plan.out_w, gy);
                 if (y < plan.blend_y)
-                    near = near || grid_near_void(x, gy - plan.out_h)
-                           || (x < plan.blend_x && grid_near_void(x + plan.out_w, gy - plan.out_h));
+                    near = near || grid_near_void(x, gy - plan.out_h) ||
+                           (x < plan.blend_x && grid_near_void(x + plan.out_w, gy - plan.out_h));
                 if (near)
                     continue;
                 compared++;

@@ -66,7 +66,7 @@ void count_steps(const column_march &m)
 }
 
 [[gnu::always_inline]] inline void march_advance(column_march &m, ray_step_t ray_dx,
-                                                ray_step_t ray_dy)
+                                                 ray_step_t ray_dy)
 {
     m.ray_x += uint32_t(ray_dx);
     m.ray_height -= m.ray_slope;

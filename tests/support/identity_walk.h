@@ -18,8 +18,10 @@ struct size2 {
 };
 
 // Odd and even windows, one-pixel ones, and a wide one whose bands are empty.
+// clang-format off
 const size2 VIEW_SIZES[] = {{120, 75}, {121, 77}, {64, 40}, {33, 61}, {1, 1},
                             {2, 3},    {1300, 4}, {16, 481}, {200, 48}};
+// clang-format on
 // The demo scale and others that move the bands' limits about.
 const float SCALES[] = {0.152243f, 0.05f, 0.6f, 0.012f};
 
@@ -110,7 +112,10 @@ protected:
     unsigned seed_offset() const
     {
         const int lanes = GetParam() == ONE_LANE ? 1 : target_march_lanes();
-        return unsigned(lanes == 16 ? 4 : lanes == 8 ? 1 : lanes == 4 ? 2 : 3);
+        return unsigned(lanes == 16  ? 4
+                        : lanes == 8 ? 1
+                        : lanes == 4 ? 2
+                                     : 3);
     }
 };
 

@@ -77,7 +77,9 @@ void make_terrain(rng &r, int width, int height, put_cell put)
                 v = 0;
             if (r.percent(1))
                 v = r.percent(50) ? 0 : 255;
-            int h = v < 0 ? 0 : v > 255 ? 255 : int(v);
+            int h = v < 0     ? 0
+                    : v > 255 ? 255
+                              : int(v);
             put(x, y, h, h / 5 + r.below(12));
         }
 }
@@ -148,7 +150,7 @@ struct reach {
     long empty_sizes = 0;
     long key_events = 0;
     long pixels_checked = 0;
-    long sky_edge_frames = 0;  // frames whose sky starts inside the window
+    long sky_edge_frames = 0;         // frames whose sky starts inside the window
     long long horizon_far_above = 0;  // rows above the top row
     long long horizon_far_below = 0;  // rows below row 0
     double speed_low = 0, speed_high = 0;
@@ -423,10 +425,10 @@ private:
             press(KEY_PAUSE);
         } else if (pick < 77) {
             type('1' + r.below(9));
-        // Half the sizes have the user bring the speed back to a few steps.
-        if (r.percent(50))
-            while (speed > 3 * SPEED_STEP || speed < -3 * SPEED_STEP)
-                type(speed > 0 ? '-' : '+');
+            // Half the sizes have the user bring the speed back to a few steps.
+            if (r.percent(50))
+                while (speed > 3 * SPEED_STEP || speed < -3 * SPEED_STEP)
+                    type(speed > 0 ? '-' : '+');
         } else if (pick < 84) {
             type(r.percent(50) ? 'i' : 'I');
         } else if (pick < 91) {
@@ -468,11 +470,13 @@ inline std::string frames_in_every_mode(const terrain_colours &terrain, float de
 // large and empty) and some random ones, in a random order.
 inline std::vector<std::pair<int, int>> size_plan(rng &r, int random_sizes)
 {
+    // clang-format off
     std::vector<std::pair<int, int>> plan = {
         {1, 1},      {1, 2},      {2, 1},      {1, 200},     {320, 1},     {2, 2},     {3, 5},
         {37, 23},    {101, 67},   {321, 201},  {320, 200},   {640, 480},   {333, 777}, {1023, 1},
         {1280, 720}, {1920, 1080}, {2559, 1439}, {2560, 1440}, {0, 0},      {0, 200},   {320, 0},
     };
+    // clang-format on
     for (int i = 0; i < random_sizes; i++)
         plan.push_back({r.between(1, 400), r.between(1, 300)});
     for (size_t i = plan.size() - 1; i > 0; i--)

@@ -24,8 +24,10 @@ struct named_key {
     const char *name;
     int code;
 };
+// clang-format off
 const named_key KEYS[] = {{"Pause", KEY_PAUSE}, {"Left", KEY_LEFT}, {"Up", KEY_UP},
                           {"Right", KEY_RIGHT}, {"Down", KEY_DOWN}};
+// clang-format on
 
 bool press(const char *key)
 {
@@ -49,7 +51,7 @@ void settle()
     draw_next_frame();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -18,7 +18,10 @@
 namespace {
 
 constexpr int MAP = 512;
-enum { GROUND = 1, RIDGE = 2 };
+enum {
+    GROUND = 1,
+    RIDGE = 2
+};
 
 struct rgb {
     int r, g, b;
@@ -35,6 +38,7 @@ const rgb WALL_BLACK = {0, 0, 0};  // no texture file in the test's folder
 // A canvas of its own in the test page, and the viewer's context on it.
 EMSCRIPTEN_WEBGL_CONTEXT_HANDLE open_canvas(int width, int height)
 {
+    // clang-format off
     EM_ASM({
         let canvas = document.getElementById("canvas");
         if (!canvas) {
@@ -45,6 +49,7 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE open_canvas(int width, int height)
         canvas.width = $0;
         canvas.height = $1;
     }, width, height);
+    // clang-format on
     EmscriptenWebGLContextAttributes wanted;
     emscripten_webgl_init_context_attributes(&wanted);
     wanted.alpha = EM_FALSE;
@@ -185,10 +190,16 @@ TEST_F(depth_merge, building_in_front_hides_the_ridge_behind_it)
     ridge_map(120, 125, 255);
     const auto flat = compose(0, 0);
     const auto over = compose(1, 0);
-    struct { int x, y; rgb terrain, merged; } probes[] = {
-        {145, 100, MAGENTA, FOUNDATION}, {145, 130, MAGENTA, FOUNDATION},
-        {145, 150, MAGENTA, WALL_BLACK}, {145, 169, MAGENTA, WALL_BLACK},
-        {145, 173, MAGENTA, MAGENTA},    {137, 150, MAGENTA, WALL_BLACK},
+    struct {
+        int x, y;
+        rgb terrain, merged;
+    } probes[] = {
+        {145, 100, MAGENTA, FOUNDATION},
+        {145, 130, MAGENTA, FOUNDATION},
+        {145, 150, MAGENTA, WALL_BLACK},
+        {145, 169, MAGENTA, WALL_BLACK},
+        {145, 173, MAGENTA, MAGENTA},
+        {137, 150, MAGENTA, WALL_BLACK},
         {132, 150, MAGENTA, MAGENTA},
     };
     for (const auto &p : probes) {
@@ -225,4 +236,4 @@ TEST_F(odd_width, both_paths_show_the_frame_byte_for_byte)
         }
 }
 
-} // namespace
+}  // namespace

@@ -21,9 +21,9 @@ namespace {
 
 struct film_options {
     int width = 480, height = 300;
-    int frames = 40;  // frames of the film: 3.2 s
-    int every = 3;    // viewer frames per film frame
-    int delay_cs = 8; // 12.5 film frames a second
+    int frames = 40;   // frames of the film: 3.2 s
+    int every = 3;     // viewer frames per film frame
+    int delay_cs = 8;  // 12.5 film frames a second
 };
 
 int fail(const std::string &text)

@@ -13,8 +13,8 @@ void degree_lengths(double latitude, double a, double f, double *east_m, double 
     double e2 = f * (2.0 - f);
     double s = std::sin(phi);
     double w = std::sqrt(1.0 - e2 * s * s);
-    double prime_vertical = a / w;                       // radius of the parallel's circle / cos
-    double meridional = a * (1.0 - e2) / (w * w * w);    // radius of curvature along the meridian
+    double prime_vertical = a / w;                     // radius of the parallel's circle / cos
+    double meridional = a * (1.0 - e2) / (w * w * w);  // radius of curvature along the meridian
     *east_m = prime_vertical * std::cos(phi) * PI / 180.0;
     *north_m = meridional * PI / 180.0;
 }
@@ -66,9 +66,9 @@ static void vertical_unit(GDALRasterBandH band, OGRSpatialReferenceH srs, raster
         g->vertical_m = h;
         char factor[32];
         std::snprintf(factor, sizeof factor, "%.4g", 1.0 / h);
-        g->vertical_note = std::string("as altitudes não dizem a unidade: tomadas na do sistema de coordenadas, ")
-                           + (name && *name ? name : "pé") + " (se forem metros, acrescente --exaggeration " + factor
-                           + ")";
+        g->vertical_note = std::string("as altitudes não dizem a unidade: tomadas na do sistema de coordenadas, ") +
+                           (name && *name ? name : "pé") + " (se forem metros, acrescente --exaggeration " + factor +
+                           ")";
         return;
     }
     g->vertical_m = 1.0;
@@ -116,8 +116,8 @@ bool read_geometry(GDALDatasetH dataset, GDALRasterBandH band, raster_geometry *
     // A pixel's step along a row and down a column, in ground metres.
     g.cell_x_m = std::hypot(gt[1] * mx, gt[4] * my);
     g.cell_y_m = std::hypot(gt[2] * mx, gt[5] * my);
-    if (!std::isfinite(g.cell_x_m) || !std::isfinite(g.cell_y_m) || g.cell_x_m <= 0.0 || g.cell_y_m <= 0.0
-        || g.cell_x_m / g.cell_y_m > 1e6 || g.cell_y_m / g.cell_x_m > 1e6) {
+    if (!std::isfinite(g.cell_x_m) || !std::isfinite(g.cell_y_m) || g.cell_x_m <= 0.0 || g.cell_y_m <= 0.0 ||
+        g.cell_x_m / g.cell_y_m > 1e6 || g.cell_y_m / g.cell_x_m > 1e6) {
         *error = "tamanho de célula absurdo na georreferência";
         return false;
     }

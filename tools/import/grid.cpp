@@ -64,8 +64,8 @@ bool plan_grid(const grid_request &r, grid_plan *plan, std::string *error)
     p.blend_y = grid_blend(p.grid_h, r.seamless);
     p.out_w = p.grid_w - p.blend_x;
     p.out_h = p.grid_h - p.blend_y;
-    if (p.out_w < 1 || p.out_h < 1 || p.grid_w > 65535 || p.grid_h > 65535
-        || double(p.grid_w) * double(p.grid_h) > 400e6) {
+    if (p.out_w < 1 || p.out_h < 1 || p.grid_w > 65535 || p.grid_h > 65535 ||
+        double(p.grid_w) * double(p.grid_h) > 400e6) {
         *error = "tamanho de mapa absurdo " + std::to_string(p.grid_w) + " x " + std::to_string(p.grid_h);
         return false;
     }

@@ -10,11 +10,11 @@ constexpr double IMPORT_MAX_SCALE = 75000.0;
 constexpr double IMPORT_MAX_EXAGGERATION = 1000.0;  // the most --exaggeration takes
 
 struct height_levels {
-    std::vector<float> units;  // 0..255, not yet rounded
-    double scale = IMPORT_DEFAULT_SCALE;       // ESCALA as written, within the viewer's range
+    std::vector<float> units;                    // 0..255, not yet rounded
+    double scale = IMPORT_DEFAULT_SCALE;         // ESCALA as written, within the viewer's range
     double wanted_scale = IMPORT_DEFAULT_SCALE;  // what the proportions asked for
-    double true_scale = 0;  // ESCALA of the true proportions (no exaggeration); 0 when flat
-    double lowest = 0, highest = 0;  // elevations, in the band's units
+    double true_scale = 0;                       // ESCALA of the true proportions (no exaggeration); 0 when flat
+    double lowest = 0, highest = 0;              // elevations, in the band's units
     bool flat = false;
 };
 

@@ -22,7 +22,8 @@ const char *import_errno_text(int e)
     case EBUSY: return "dispositivo ou recurso ocupado";
     case EXDEV: return "ligação entre dispositivos diferentes";
     case ENOTEMPTY: return "pasta não vazia";
-    case EMFILE: case ENFILE: return "arquivos abertos demais";
+    case EMFILE:
+    case ENFILE: return "arquivos abertos demais";
     case EFBIG: return "arquivo grande demais";
     case EINVAL: return "argumento inválido";
     default: return "erro do sistema";

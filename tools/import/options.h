@@ -12,13 +12,18 @@ struct import_options {
     bool fixed = false;         // exactly 512 x 512 from the centre square
     bool seamless = true;       // --wrap blend (default) or none
     bool pads = true;
-    bool shift = true;          // roll the map to suit the camera's start
+    bool shift = true;  // roll the map to suit the camera's start
     bool force = false;
     bool quiet = false;
     bool dither = false;
 };
 
-enum options_result { OPTIONS_RUN, OPTIONS_HELP, OPTIONS_VERSION, OPTIONS_USAGE };
+enum options_result {
+    OPTIONS_RUN,
+    OPTIONS_HELP,
+    OPTIONS_VERSION,
+    OPTIONS_USAGE
+};
 
 constexpr int IMPORT_DEFAULT_CAP = 4096;  // longer side when --size is not given
 constexpr int IMPORT_MAX_SIZE = 16384;    // --size beyond this is refused

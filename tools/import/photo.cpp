@@ -144,8 +144,8 @@ bool photo_resample(const char *path, GDALDatasetH dem, const grid_plan &plan, s
         ok = photo_warp(photo, target, plan, error);
         for (int b = 0; ok && b < used; b++)
             ok = GDALRasterIO(GDALGetRasterBand(target, b + 1), GF_Read, 0, 0, plan.grid_w, plan.grid_h,
-                              planes.data() + n * size_t(b), plan.grid_w, plan.grid_h, GDT_Float32, 0, 0)
-                 == CE_None;
+                              planes.data() + n * size_t(b), plan.grid_w, plan.grid_h, GDT_Float32, 0, 0) ==
+                 CE_None;
         if (!ok && error->empty())
             *error = photo_cause("não foi possível lê-la");
         GDALClose(target);

@@ -155,8 +155,8 @@ bool resample_heights(GDALRasterBandH band, const grid_plan &plan, std::vector<f
     // band may hold NaN or infinities, which count as voids as well.
     int has_nodata = 0;
     GDALGetRasterNoDataValue(band, &has_nodata);
-    bool holes = has_nodata || !(GDALGetMaskFlags(band) & GMF_ALL_VALID)
-                 || GDALDataTypeIsFloating(GDALGetRasterDataType(band));
+    bool holes = has_nodata || !(GDALGetMaskFlags(band) & GMF_ALL_VALID) ||
+                 GDALDataTypeIsFloating(GDALGetRasterDataType(band));
     if (!holes) {
         progress_stage(0.0, 0.9);
         return resample_window(band, plan.win_x, plan.win_y, plan.win_w, plan.win_h, plan.grid_w, plan.grid_h,

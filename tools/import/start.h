@@ -33,8 +33,8 @@ start_view start_view_from(const std::vector<float> &units, int width, int heigh
 // The roll that puts the map's cell (x, y) at (x + shift_x, y + shift_y).
 struct start_choice {
     int shift_x = 0, shift_y = 0;
-    start_view view;            // from the camera's start once rolled
-    bool any_ground = false;    // whether some start on the map shows ground
+    start_view view;          // from the camera's start once rolled
+    bool any_ground = false;  // whether some start on the map shows ground
 };
 
 // No roll when the camera's own start is good; else the good start on the

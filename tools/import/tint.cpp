@@ -41,8 +41,8 @@ float tint_border_field(int x, int y, int width, int height)
     py = py < 1 ? 1 : py;
     float u = (float(x) + 0.5f) * float(px) / float(width);
     float v = (float(y) + 0.5f) * float(py) / float(height);
-    float f = scene_gradient_noise_periods(u, v, px, py, 0x51u, 1u)
-              + 0.5f * scene_gradient_noise_periods(u * 2.0f, v * 2.0f, px * 2, py * 2, 0x51u, 2u);
+    float f = scene_gradient_noise_periods(u, v, px, py, 0x51u, 1u) +
+              0.5f * scene_gradient_noise_periods(u * 2.0f, v * 2.0f, px * 2, py * 2, 0x51u, 2u);
     f /= 1.2f;
     return f < -1.0f ? -1.0f : (f > 1.0f ? 1.0f : f);
 }

@@ -9,12 +9,12 @@ struct tint_input {
     const std::vector<float> *units;    // heights, map order
     const std::vector<int8_t> *holder;  // pad holder per cell, or -1 (shading only)
     int width, height;
-    double scale;         // ESCALA: cells per height unit
-    double true_scale;    // ESCALA of the true proportions, for the true slope
-    bool wrap;            // neighbours across the edges (seamless maps)
-    int sea_level;        // height unit of elevation 0 when the range holds it, else -1
-    double lowest_m;      // elevation of height unit 0, metres
-    double unit_m;        // metres per height unit (0 on a flat map)
+    double scale;       // ESCALA: cells per height unit
+    double true_scale;  // ESCALA of the true proportions, for the true slope
+    bool wrap;          // neighbours across the edges (seamless maps)
+    int sea_level;      // height unit of elevation 0 when the range holds it, else -1
+    double lowest_m;    // elevation of height unit 0, metres
+    double unit_m;      // metres per height unit (0 on a flat map)
 };
 
 // Materials by elevation above sea level, in metres (each border shifted by

@@ -162,12 +162,12 @@ static int import_run(const import_options &o)
     // An RGB picture read as terrain from its red band is no landscape: a
     // raster of several bands says which one holds the elevations.
     if (o.band == 0 && dem_bands > 1)
-        return import_fail(o.input, "tem " + std::to_string(dem_bands)
-                                        + " bandas: escolha a das altitudes com --band N"
-                                          " (uma imagem colorida vai com --colour)");
+        return import_fail(o.input, "tem " + std::to_string(dem_bands) +
+                                        " bandas: escolha a das altitudes com --band N"
+                                        " (uma imagem colorida vai com --colour)");
     if (o.band > dem_bands)
-        return import_fail(o.input, "não tem a banda " + std::to_string(o.band) + ", só "
-                                        + std::to_string(dem_bands));
+        return import_fail(o.input, "não tem a banda " + std::to_string(o.band) + ", só " +
+                                        std::to_string(dem_bands));
     const int band_number = o.band > 0 ? o.band : 1;
     GDALRasterBandH band = GDALGetRasterBand(dem, band_number);
     if (GDALDataTypeIsComplex(GDALGetRasterDataType(band)))
@@ -187,8 +187,8 @@ static int import_run(const import_options &o)
         // One band (an elevation raster, a grey picture) would be spread over
         // all three colours, mostly white: the colours must be in the image.
         if (bands < 3 && !palette)
-            return import_fail(o.colour, "tem " + std::string(bands == 1 ? "uma banda" : "duas bandas")
-                                             + ", não as três de uma imagem RGB nem uma paleta");
+            return import_fail(o.colour, "tem " + std::string(bands == 1 ? "uma banda" : "duas bandas") +
+                                             ", não as três de uma imagem RGB nem uma paleta");
         if (misses)
             return import_fail(o.colour, "não se sobrepõe ao raster de altitudes");
     }
@@ -230,8 +230,8 @@ static int import_run(const import_options &o)
     elevation.shrink_to_fit();
     // The map, not the raster, may be what holds one elevation (--size 1).
     if (levels.flat)
-        import_note(o.input, "o mapa de " + std::to_string(w) + " x " + std::to_string(h)
-                                 + " tem uma só altitude: plano, com a escala padrão");
+        import_note(o.input, "o mapa de " + std::to_string(w) + " x " + std::to_string(h) +
+                                 " tem uma só altitude: plano, com a escala padrão");
     note_scale(o.input, levels, o.exaggeration);
 
     // The camera starts at a fixed cell and height: the map is rolled so that

@@ -9,7 +9,17 @@
 
 // Palette layout: eight materials of 32 shades each, dark to bright.
 // Index = material * 32 + shade.
-enum { MAT_WATER, MAT_SAND, MAT_GRASS, MAT_MEADOW, MAT_FOREST, MAT_ROCK, MAT_SNOW, MAT_PAVING, MAT_COUNT };
+enum {
+    MAT_WATER,
+    MAT_SAND,
+    MAT_GRASS,
+    MAT_MEADOW,
+    MAT_FOREST,
+    MAT_ROCK,
+    MAT_SNOW,
+    MAT_PAVING,
+    MAT_COUNT
+};
 constexpr int SCENE_SHADES = 32;
 
 struct scene_material {
@@ -131,8 +141,8 @@ static void scene_build_colour(const scene_terrain &t, uint32_t seed, float scal
                 light = light * (0.9f - 0.06f * depth) + 0.1f;
             }
             // A little grain per cell breaks up the bands of equal shade.
-            float grain = (scene_unit(scene_hash(uint32_t(i), uint32_t(j), seed, 110)) - 0.5f)
-                          * (material == MAT_FOREST ? 0.22f : 0.06f);  // crowns of trees
+            float grain = (scene_unit(scene_hash(uint32_t(i), uint32_t(j), seed, 110)) - 0.5f) *
+                          (material == MAT_FOREST ? 0.22f : 0.06f);  // crowns of trees
             light += grain;
             const int shades = SCENE_SHADES;
             float s = light * float(shades - 1) / 1.05f;

@@ -6,10 +6,10 @@
 #include <vector>
 
 constexpr int FACADE_SIZE = 256;
-constexpr int FACADE_GROUND_TOP = 52;    // ground floor: rows 0..51 (row 0 the bottom)
-constexpr int FACADE_FLOOR_ROWS = 23;    // each upper floor
+constexpr int FACADE_GROUND_TOP = 52;  // ground floor: rows 0..51 (row 0 the bottom)
+constexpr int FACADE_FLOOR_ROWS = 23;  // each upper floor
 constexpr int FACADE_FLOORS = 8;
-constexpr int FACADE_BAY = 32;           // window bays across the wall
+constexpr int FACADE_BAY = 32;  // window bays across the wall
 constexpr int FACADE_DOOR_LEFT = 96, FACADE_DOOR_RIGHT = 160;
 
 struct facade_planes {

@@ -41,8 +41,10 @@ static inline int scene_wrap(int i, int period)
 static inline float scene_wrapped_delta(float a, float b)
 {
     float d = b - a;
-    while (d >= SCENE_SIZE / 2) d -= SCENE_SIZE;
-    while (d < -SCENE_SIZE / 2) d += SCENE_SIZE;
+    while (d >= SCENE_SIZE / 2)
+        d -= SCENE_SIZE;
+    while (d < -SCENE_SIZE / 2)
+        d += SCENE_SIZE;
     return d;
 }
 
@@ -51,10 +53,12 @@ static inline float scene_wrapped_delta(float a, float b)
 static inline float scene_gradient_noise_periods(float u, float v, int period_u, int period_v, uint32_t seed,
                                                  uint32_t stream)
 {
+    // clang-format off
     static const float GRAD[8][2] = {
         {1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f},
         {0.70710678f, 0.70710678f}, {-0.70710678f, 0.70710678f},
         {0.70710678f, -0.70710678f}, {-0.70710678f, -0.70710678f}};
+    // clang-format on
     float fu = std::floor(u), fv = std::floor(v);
     int iu = int(fu), iv = int(fv);
     float du = u - fu, dv = v - fv;

@@ -32,10 +32,10 @@ static void pcx_put16(std::vector<uint8_t> &out, size_t at, int value)
 static std::vector<uint8_t> pcx_header(int width, int height, int planes)
 {
     std::vector<uint8_t> head(128, 0);
-    head[0] = 10;              // manufacturer
-    head[1] = 5;               // version: 256-colour palette at the end
-    head[2] = 1;               // run-length encoded
-    head[3] = 8;               // bits per pixel and plane
+    head[0] = 10;  // manufacturer
+    head[1] = 5;   // version: 256-colour palette at the end
+    head[2] = 1;   // run-length encoded
+    head[3] = 8;   // bits per pixel and plane
     pcx_put16(head, 4, 0);
     pcx_put16(head, 6, 0);
     pcx_put16(head, 8, width - 1);

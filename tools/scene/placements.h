@@ -4,10 +4,10 @@
 #include "overlay/placements.h"
 
 struct scene_placement {
-    int x, y, z;        // map cell position and base height
-    float angle;        // degrees about the vertical
-    float footprint;    // half size of what stands on the ground
-    float pad;          // half size of the level pad
+    int x, y, z;      // map cell position and base height
+    float angle;      // degrees about the vertical
+    float footprint;  // half size of what stands on the ground
+    float pad;        // half size of the level pad
 };
 
 constexpr scene_placement scene_pad(const object_placement &p, float half_size, float pad)

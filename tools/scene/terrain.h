@@ -37,8 +37,8 @@ static float scene_land_height(float x, float y, uint32_t seed, float mountain)
     float width = 55.0f + 25.0f * scene_noise_1d(y, 5, seed, 70);
     float edge = dx + 8.0f * scene_octave(x, y, 24, seed, 71);
     float m = scene_smoothstep(30.0f, 30.0f + width, edge);
-    float valley = 18.0f + 24.0f * (1.0f + scene_fbm(x, y, 5, 6, seed, 10))
-                   + 30.0f * scene_ridged(x, y, 8, 5, seed, 20);
+    float valley = 18.0f + 24.0f * (1.0f + scene_fbm(x, y, 5, 6, seed, 10)) +
+                   30.0f * scene_ridged(x, y, 8, 5, seed, 20);
     float peaks = 28.0f + 250.0f * mountain * std::sqrt(mountain);
     return valley + (peaks - valley) * m;
 }
@@ -50,8 +50,8 @@ static float scene_carve(float h, float x, float y, uint32_t seed)
     const float W = SCENE_WATER_LEVEL;
     // The river winds down the valley but keeps clear of the pads of towers
     // 2 and 3 on either side.
-    float centre = 234.0f + 16.0f * scene_noise_1d(y, 3, seed, 60)
-                   + 10.0f * scene_noise_1d(y, 6, seed, 61) + 3.0f * scene_noise_1d(y, 14, seed, 64);
+    float centre = 234.0f + 16.0f * scene_noise_1d(y, 3, seed, 60) +
+                   10.0f * scene_noise_1d(y, 6, seed, 61) + 3.0f * scene_noise_1d(y, 14, seed, 64);
     centre = centre > 248.0f ? 248.0f : (centre < 216.0f ? 216.0f : centre);
     float half = 3.5f + 1.2f * scene_noise_1d(y, 8, seed, 62);
     float d = std::fabs(scene_wrapped_delta(centre, x));
@@ -86,8 +86,9 @@ static void scene_build_terrain(uint32_t seed, scene_terrain &t)
             float x = float(i) + 0.5f, y = float(j) + 0.5f;
             // Ridged crests, gathered into massifs by a broad swell.
             float swell = 0.5f + 0.5f * scene_fbm(x, y, 2, 3, seed, 50);
-            float v = (0.75f * scene_ridged(x, y, 4, 7, seed, 30)
-                       + 0.25f * scene_fbm(x, y, 3, 6, seed, 40)) * (0.35f + 0.65f * swell);
+            float v = (0.75f * scene_ridged(x, y, 4, 7, seed, 30) +
+                       0.25f * scene_fbm(x, y, 3, 6, seed, 40)) *
+                      (0.35f + 0.65f * swell);
             mountain[scene_cell(i, j)] = v;
             lo = v < lo ? v : lo;
             hi = v > hi ? v : hi;

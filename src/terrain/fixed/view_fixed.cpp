@@ -25,7 +25,6 @@ constexpr int32_t EYE_HEIGHT_LIMIT = 32767;
 
 float *depth_table = depth_storage;
 
-
 static void set_eye_height_fixed()
 {
     if (eye_height > EYE_HEIGHT_LIMIT)

@@ -15,7 +15,10 @@ constexpr int MAP = 512;
 // The odd-width suite's map: large enough for a view that holds no object
 // in any copy of it.
 constexpr int BIG_MAP = 2048;
-enum { GROUND = 1, RIDGE = 2 };
+enum {
+    GROUND = 1,
+    RIDGE = 2
+};
 const rgb MAGENTA = {255, 0, 255};
 const rgb FOUNDATION = {102, 102, 102};
 const rgb WALL_BLACK = {0, 0, 0};  // no texture file in the test folder
@@ -170,7 +173,10 @@ TEST_F(depth_merge_test, building_in_front_hides_the_ridge_behind_it)
     const shot flat = compose(0, 0);
     const shot over = compose(1, 0);
 
-    struct { int x, y; rgb terrain, merged; } probes[] = {
+    struct {
+        int x, y;
+        rgb terrain, merged;
+    } probes[] = {
         {145, 100, MAGENTA, FOUNDATION},
         {145, 130, MAGENTA, FOUNDATION},
         {145, 134, MAGENTA, WALL_BLACK},  // the wall stands on its foundation at 90
@@ -213,7 +219,11 @@ TEST_F(depth_merge_test, flat_path_neither_tests_nor_writes_depth_and_draws_no_o
 TEST_F(depth_merge_test, objects_stand_on_their_pads_in_every_copy_of_the_map)
 {
     ridge_map(0, 0, 0);  // flat ground
-    struct view { float x, y; int heading; const char *name; };
+    struct view {
+        float x, y;
+        int heading;
+        const char *name;
+    };
     const view views[] = {
         {280, 40.5f, 1024, "first copy"},
         {280 + 3 * MAP, 40.5f + 2 * MAP, 1024, "three copies along x, two along y"},
@@ -240,7 +250,10 @@ TEST_F(depth_merge_test, each_mode_renders_with_its_own_renderer)
 {
     rough_map();
     place_camera(100, 30.25f, 150, 1000);
-    struct mode { int overlay, bilinear; void (*render)(int, int, ray_step_t, ray_step_t); };
+    struct mode {
+        int overlay, bilinear;
+        void (*render)(int, int, ray_step_t, ray_step_t);
+    };
     const mode modes[] = {
         {0, 0, render_column},
         {0, 1, render_column_bilinear},

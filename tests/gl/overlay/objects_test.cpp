@@ -95,9 +95,14 @@ TEST_F(texture_test, missing_file_warns_and_leaves_a_black_usable_texture)
 
     // Without these the texture is incomplete (mipmapped minification) or
     // tinted by the current colour, and the walls show no picture.
-    struct { GLenum name; GLint want; } params[] = {
-        {GL_TEXTURE_WRAP_S, GL_CLAMP}, {GL_TEXTURE_WRAP_T, GL_CLAMP},
-        {GL_TEXTURE_MAG_FILTER, GL_LINEAR}, {GL_TEXTURE_MIN_FILTER, GL_LINEAR},
+    struct {
+        GLenum name;
+        GLint want;
+    } params[] = {
+        {GL_TEXTURE_WRAP_S, GL_CLAMP},
+        {GL_TEXTURE_WRAP_T, GL_CLAMP},
+        {GL_TEXTURE_MAG_FILTER, GL_LINEAR},
+        {GL_TEXTURE_MIN_FILTER, GL_LINEAR},
     };
     for (const auto &p : params) {
         GLint got = 0;
@@ -233,18 +238,18 @@ TEST_F(object_view_test, building_from_the_side_stands_on_its_foundation)
     const ortho_view v = side_view(-20, 20, -40, 160);
     place_building(0, 0, 40, 0, 2);
     expect_probes(v, {
-        {0, -10, BACKGROUND},  // nothing below world height 0
-        {0, 2, FOUNDATION},
-        {-9.5, 38, FOUNDATION},
-        {0, 42, WALL_BLACK},
-        {9.5, 90, WALL_BLACK},
-        {0, 138.5, WALL_BLACK},
-        {-2, 142, HOUSING_SIDE},
-        {2, 142, HOUSING_SIDE},
-        {5, 142, BACKGROUND},
-        {10.6, 90, BACKGROUND},
-        {-10.6, 20, BACKGROUND},
-    });
+                         {0, -10, BACKGROUND},  // nothing below world height 0
+                         {0, 2, FOUNDATION},
+                         {-9.5, 38, FOUNDATION},
+                         {0, 42, WALL_BLACK},
+                         {9.5, 90, WALL_BLACK},
+                         {0, 138.5, WALL_BLACK},
+                         {-2, 142, HOUSING_SIDE},
+                         {2, 142, HOUSING_SIDE},
+                         {5, 142, BACKGROUND},
+                         {10.6, 90, BACKGROUND},
+                         {-10.6, 20, BACKGROUND},
+                     });
 }
 
 TEST_F(object_view_test, building_turns_counter_clockwise_about_its_centre)
@@ -253,21 +258,21 @@ TEST_F(object_view_test, building_turns_counter_clockwise_about_its_centre)
     const ortho_view v = top_view(-10, 10, -10, 10);
     place_building(0, 0, 0, 66, 1);
     expect_probes(v, {
-        {-2.5, 5.5, ROOF},        // local (4.0, 4.5): inside only when turned
-        {4.5, 4.5, BACKGROUND},   // inside only when not turned
-        {-1.0, 1.5, HOUSING_TOP}, // local (1.0, 1.5)
-        {2.5, -5.5, ROOF},
-        {-4.5, -4.5, BACKGROUND},
-    });
+                         {-2.5, 5.5, ROOF},         // local (4.0, 4.5): inside only when turned
+                         {4.5, 4.5, BACKGROUND},    // inside only when not turned
+                         {-1.0, 1.5, HOUSING_TOP},  // local (1.0, 1.5)
+                         {2.5, -5.5, ROOF},
+                         {-4.5, -4.5, BACKGROUND},
+                     });
 }
 
 TEST_F(object_view_test, cable_joins_each_tower_to_the_one_before_unless_a_chain_starts)
 {
     const ortho_view v = side_view(-10, 110, -10, 230);
-    place_tower(0, 0, 0, 0, 3, 1);   // cable point 165, light at 180
-    place_tower(40, 0, 30, 0, 1, 0); // cable point 85
-    place_tower(80, 0, 0, 0, 1, 1);  // a new chain: no span from 40
-    place_tower(100, 0, 0, 0, 1, 0); // span at 55
+    place_tower(0, 0, 0, 0, 3, 1);    // cable point 165, light at 180
+    place_tower(40, 0, 30, 0, 1, 0);  // cable point 85
+    place_tower(80, 0, 0, 0, 1, 1);   // a new chain: no span from 40
+    place_tower(100, 0, 0, 0, 1, 0);  // span at 55
     const std::vector<uint8_t> shot = read_rgb(SIZE, SIZE);
 
     EXPECT_TRUE(near(shot, v, 20, 125, 1, TOWER));

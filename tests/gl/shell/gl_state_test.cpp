@@ -85,11 +85,13 @@ TEST_F(viewer_window, window_and_visual)
     EXPECT_EQ(bits, 1);
 }
 
+// clang-format off
 const GLenum FIXED_OFF[] = {
     GL_LINE_SMOOTH, GL_BLEND,    GL_CULL_FACE,  GL_ALPHA_TEST,     GL_DITHER,
     GL_FOG,         GL_LIGHTING, GL_LOGIC_OP,   GL_COLOR_LOGIC_OP, GL_STENCIL_TEST,
     GL_TEXTURE_1D,  GL_TEXTURE_2D, GL_NORMALIZE,
 };
+// clang-format on
 
 // Everything the fixed list resets, set to something else.
 void disturb_fixed_state()
@@ -119,6 +121,7 @@ void expect_fixed_state()
     GLboolean map_color = GL_TRUE;
     glGetBooleanv(GL_MAP_COLOR, &map_color);
     EXPECT_FALSE(map_color);
+    // clang-format off
     const struct {
         GLenum name;
         float value;
@@ -126,6 +129,7 @@ void expect_fixed_state()
         {GL_RED_SCALE, 1},   {GL_RED_BIAS, 0},  {GL_GREEN_SCALE, 1}, {GL_GREEN_BIAS, 0},
         {GL_BLUE_SCALE, 1},  {GL_BLUE_BIAS, 0}, {GL_ZOOM_X, 1},      {GL_ZOOM_Y, 1},
     };
+    // clang-format on
     for (const auto &n : numbers) {
         float got = -7;
         glGetFloatv(n.name, &got);
@@ -195,4 +199,4 @@ TEST_F(viewer_window, close_releases_context_and_window)
     EXPECT_TRUE(quit);
 }
 
-} // namespace
+}  // namespace

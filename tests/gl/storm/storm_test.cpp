@@ -113,11 +113,13 @@ void set_up_view(gl_test_window &w, soak::rng &r)
 
 std::pair<int, int> storm_size(soak::rng &r, int i)
 {
+    // clang-format off
     static const std::pair<int, int> sizes[] = {
         {0, 0},     {0, 200},   {320, 0},     {1, 1},       {1, 1440},   {2560, 1},
         {3, 3},     {321, 201}, {641, 479},   {1279, 1023}, {1920, 1080}, {2560, 1440},
         {2559, 1439}, {320, 200},
     };
+    // clang-format on
     if (i % 3 == 0)
         return sizes[r.below(int(sizeof sizes / sizeof sizes[0]))];
     return {r.between(1, 700) | 1, r.between(1, 500)};

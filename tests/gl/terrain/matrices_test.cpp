@@ -50,11 +50,13 @@ TEST_F(matrices_test, projections_match_glfrustum_and_gluortho2d)
     for (const bounds &c : cases) {
         matrix4 ours;
         matrix_frustum(ours, c.l, c.r, c.b, c.t, 1.0, 256.0);
-        expect_same("frustum", [&] { glFrustum(c.l, c.r, c.b, c.t, 1.0, 256.0); }, ours);
+        expect_same(
+            "frustum", [&] { glFrustum(c.l, c.r, c.b, c.t, 1.0, 256.0); }, ours);
     }
     matrix4 ours;
     matrix_ortho_2d(ours, 0, 1, 0, 1);
-    expect_same("ortho", [] { gluOrtho2D(0, 1, 0, 1); }, ours);
+    expect_same(
+        "ortho", [] { gluOrtho2D(0, 1, 0, 1); }, ours);
 }
 
 // The camera of composition (a level eye at a wrapped position, looking one
@@ -66,9 +68,11 @@ TEST_F(matrices_test, camera_and_object_placement_match_glulookat_and_the_matrix
     struct view {
         double x, y, z, dx, dy;
     };
+    // clang-format off
     const view views[] = {{250, 1, 28.9, -4.37e-8, 1},      {511.9, 0.25, 60, 0.7071, -0.7071},
                           {3.5, 400.75, 15.2, -1, 1.2e-7},  {322, 150, 38, 0.4067, 0.9135},
                           {100.3, 30.25, 22.8, 0.0245, 0.9997}};
+    // clang-format on
     const float height_scale = 0.152243f;
     for (const view &v : views) {
         const double eye[3] = {v.x, v.y, v.z};
@@ -77,25 +81,27 @@ TEST_F(matrices_test, camera_and_object_placement_match_glulookat_and_the_matrix
         matrix4 ours;
         matrix_identity(ours);
         matrix_look_at(ours, eye, centre, up);
-        expect_same("camera", [&] { gluLookAt(v.x, v.y, v.z, centre[0], centre[1], v.z, 0, 0, 1); },
-                    ours);
+        expect_same(
+            "camera", [&] { gluLookAt(v.x, v.y, v.z, centre[0], centre[1], v.z, 0, 0, 1); },
+            ours);
 
         matrix_scale(ours, 1, 1, height_scale);
         matrix_translate(ours, 512, -512, 0);
         matrix_translate(ours, 322, 205, 40);
         matrix_scale(ours, 3, 3, 3);
         matrix_rotate_z(ours, 66);
-        expect_same("object",
-                    [&] {
-                        gluLookAt(v.x, v.y, v.z, centre[0], centre[1], v.z, 0, 0, 1);
-                        glScaled(1, 1, height_scale);
-                        glTranslated(512, -512, 0);
-                        glTranslatef(322, 205, 40);
-                        glScalef(3, 3, 3);
-                        glRotatef(66, 0, 0, 1);
-                    },
-                    ours);
+        expect_same(
+            "object",
+            [&] {
+                gluLookAt(v.x, v.y, v.z, centre[0], centre[1], v.z, 0, 0, 1);
+                glScaled(1, 1, height_scale);
+                glTranslated(512, -512, 0);
+                glTranslatef(322, 205, 40);
+                glScalef(3, 3, 3);
+                glRotatef(66, 0, 0, 1);
+            },
+            ours);
     }
 }
 
-} // namespace
+}  // namespace

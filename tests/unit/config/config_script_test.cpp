@@ -125,9 +125,9 @@ struct bad_case {
 TEST_F(config_folder, refused_scripts)
 {
     const bad_case cases[] = {
-        {"TERRENO_ALT = 'a' TERRENO_COR = ", CONFIG_ERR_SCRIPT},          // syntax error
+        {"TERRENO_ALT = 'a' TERRENO_COR = ", CONFIG_ERR_SCRIPT},  // syntax error
         {"TERRENO_ALT = 'a' TERRENO_COR = 'b' error('x')", CONFIG_ERR_SCRIPT},
-        {"TERRENO_ALT = nil .. 'a'", CONFIG_ERR_SCRIPT},                  // runtime error
+        {"TERRENO_ALT = nil .. 'a'", CONFIG_ERR_SCRIPT},  // runtime error
         // No library beyond the base one: these fail as runtime errors.
         {"os.execute('touch marker') TERRENO_ALT = 'a' TERRENO_COR = 'b'", CONFIG_ERR_SCRIPT},
         {"io.open('marker', 'w') TERRENO_ALT = 'a' TERRENO_COR = 'b'", CONFIG_ERR_SCRIPT},
@@ -231,7 +231,7 @@ TEST_F(config_folder, load_config_in_the_working_folder)
     ASSERT_EQ(chdir(previous), 0);
 }
 
-} // namespace
+}  // namespace
 
 static int append_chunk(lua_State *, const void *p, size_t size, void *out)
 {
@@ -327,7 +327,7 @@ int wait_for(pid_t child, double seconds)
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 // A signal while the script runs ends the process at once with status 0, as
 // a quit ends the running viewer, and shows no message. The child stands in
@@ -356,7 +356,7 @@ TEST_F(config_folder, signal_ends_a_running_script)
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            struct sigaction given{};
+            struct sigaction given {};
             given.sa_handler = c.handler;
             sigemptyset(&given.sa_mask);
             sigaction(c.sig, &given, nullptr);

@@ -35,8 +35,10 @@ void make_maps(std::mt19937 &rng)
                        int(rng() % 41) - 20;
             if (rng() % 97 == 0)
                 h = 255;
+            // clang-format off
             height_map[y * 512 + x] = (int32_t(h < 0 ? 0 : h > 255 ? 255 : int(h)) << 16) +
                                       (fractions ? int32_t(rng() % 65536) : 0);
+            // clang-format on
             color_map[y * 512 + x] = uint8_t(rng());
         }
     for (int i = 0; i < 256; i++) {

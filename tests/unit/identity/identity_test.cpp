@@ -53,7 +53,9 @@ void make_maps(std::mt19937 &rng, size2 size)
                       float(int(rng() % 41) - 20);
             if (rng() % 97 == 0)
                 h = 255;
-            height_map[x + size_t(y) * size.w] = uint8_t(h < 0 ? 0 : h > 255 ? 255 : h);
+            height_map[x + size_t(y) * size.w] = uint8_t(h < 0     ? 0
+                                                         : h > 255 ? 255
+                                                                   : h);
             color_map[x + size_t(y) * size.w] = uint8_t(rng());
         }
     for (int i = 0; i < 256; i++) {
@@ -70,10 +72,12 @@ const int FAR_HORIZONS[] = {-3000, -250, 700, 4000, 90000, -2000000, 1500000000}
 // negative, and not finite.
 float far_position(std::mt19937 &rng)
 {
+    // clang-format off
     const float far[] = {-0.5f,  0.75f,   -1.0f,  -3e9f, 3e9f, 2147483520.0f,
                          1e12f,  -7e20f,  -2147483648.0f,
                          std::numeric_limits<float>::infinity(),
                          std::numeric_limits<float>::quiet_NaN()};
+    // clang-format on
     return pick(rng, far);
 }
 
@@ -243,12 +247,14 @@ TEST(RendererIdentity, MapsAtAnyByteBeforeAGuardPageMatchTheOracle)
 // the column renderers.
 TEST(MarchDispatch, TheMarchTakesTheTargetsWidth)
 {
+    // clang-format off
     const struct {
         int64_t target;
         int lanes;
     } widths[] = {{HWY_AVX3, 16}, {HWY_AVX2, 8},  {HWY_SSE4, 4},     {HWY_SSSE3, 4},
                   {HWY_NEON, 4},  {HWY_SVE, 4},   {HWY_SVE2, 4},     {HWY_SVE_256, 8},
                   {HWY_SVE2_128, 4}, {HWY_WASM, 4}, {HWY_EMU128, 4}, {HWY_SCALAR, 1}};
+    // clang-format on
     for (int64_t target : machine_targets()) {
         at_target at(target);
         select_march(false);

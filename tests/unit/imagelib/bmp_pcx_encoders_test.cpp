@@ -8,10 +8,10 @@ namespace {
 
 struct picture {
     int width, height;
-    std::vector<uint32_t> top_down; // 0xRRGGBB, top row first, as PPM stores it
+    std::vector<uint32_t> top_down;  // 0xRRGGBB, top row first, as PPM stores it
 };
 
-picture few_colours() // 12 colours: fits 4- and 8-bit palettes
+picture few_colours()  // 12 colours: fits 4- and 8-bit palettes
 {
     const uint32_t cols[] = {0xff0000, 0x00ff00, 0x0000ff, 0xffff00, 0x00ffff, 0xff00ff,
                              0x0a141e, 0xc86432, 0x000000, 0xffffff, 0x808080, 0x400080};
@@ -22,7 +22,7 @@ picture few_colours() // 12 colours: fits 4- and 8-bit palettes
     return p;
 }
 
-picture many_colours() // 54 colours: needs an 8-bit palette
+picture many_colours()  // 54 colours: needs an 8-bit palette
 {
     picture p{9, 6, {}};
     for (int y = 0; y < p.height; y++)
@@ -56,15 +56,18 @@ std::string replace_all(std::string s, const std::string &from, const std::strin
     return s;
 }
 
-enum { EXACT = 0, RGB565 = 1 }; // how delivered colours compare with the picture
+enum {
+    EXACT = 0,
+    RGB565 = 1
+};  // how delivered colours compare with the picture
 
 struct encoder_case {
     const char *name;
-    const char *command; // {in} and {out} stand for the paths
+    const char *command;  // {in} and {out} stand for the paths
     picture (*source)();
-    int code;            // detection code
-    int indexed;         // result of the indexed read
-    int compare;         // EXACT or RGB565
+    int code;     // detection code
+    int indexed;  // result of the indexed read
+    int compare;  // EXACT or RGB565
 };
 
 TEST(RealEncoders, ReadBackPixelForPixel)
@@ -124,7 +127,7 @@ TEST(RealEncoders, ReadBackPixelForPixel)
                            (want & 255) * 31 / 255;
                 EXPECT_EQ(got, want) << x << "," << y;
                 if (indexed == IMG_OK) {
-                    EXPECT_EQ(palette[index[at]], want) << x << "," << y; // alpha 0
+                    EXPECT_EQ(palette[index[at]], want) << x << "," << y;  // alpha 0
                 }
             }
         }
@@ -134,7 +137,11 @@ TEST(RealEncoders, ReadBackPixelForPixel)
 // Layouts the readers do not take, from the same encoders: refused cleanly.
 TEST(RealEncoders, RefusedLayouts)
 {
-    struct refused { const char *name; const char *command; int info, reads; };
+    struct refused {
+        const char *name;
+        const char *command;
+        int info, reads;
+    };
     const refused cases[] = {
         {"netpbm BMP, 12-byte header", "ppmtobmp -os2 {in} > {out}", IMG_ERR_FORMAT, IMG_ERR_FORMAT},
         {"ImageMagick BMP2, 12-byte header", "convert {in} BMP2:{out}", IMG_ERR_FORMAT, IMG_ERR_FORMAT},
@@ -156,4 +163,4 @@ TEST(RealEncoders, RefusedLayouts)
     }
 }
 
-} // namespace
+}  // namespace

@@ -8,16 +8,21 @@
 
 namespace {
 
-typedef std::vector<std::vector<uint32_t>> rows_t; // in stored order: plane row 0 first
+typedef std::vector<std::vector<uint32_t>> rows_t;  // in stored order: plane row 0 first
 
-uint8_t pal(int i, int c) { return uint8_t(c == 0 ? 7 * i + 3 : c == 1 ? 255 - 3 * i : i ^ 0xa5); }
+uint8_t pal(int i, int c)
+{
+    return uint8_t(c == 0   ? 7 * i + 3
+                   : c == 1 ? 255 - 3 * i
+                            : i ^ 0xa5);
+}
 
 struct bmp_fields {
     int bits = 8;
     int32_t width = 0, height = 0;
     uint32_t compression = 0, header_size = 40, colours_used = 0;
-    int palette_entries = -1; // -1: as many as the file's colour count
-    std::vector<uint32_t> masks; // written at offset 54 when given
+    int palette_entries = -1;     // -1: as many as the file's colour count
+    std::vector<uint32_t> masks;  // written at offset 54 when given
 };
 
 int bmp_count(const bmp_fields &s)
@@ -105,7 +110,7 @@ struct bmp_case {
 };
 
 bmp_fields fields(int bits, uint32_t compression = 0, std::vector<uint32_t> masks = {},
-              uint32_t header_size = 40, uint32_t colours_used = 0)
+                  uint32_t header_size = 40, uint32_t colours_used = 0)
 {
     bmp_fields s;
     s.bits = bits, s.compression = compression, s.masks = masks;
@@ -211,6 +216,7 @@ TEST(BmpRead, RunLengthRows)
         std::vector<uint8_t> codes;
         std::vector<uint8_t> plane;
     };
+    // clang-format off
     const row rows[] = {
         {"run past the row end", 4, 2, {6, 5, 0, 0, 1, 9, 3, 8, 0, 1}, {5, 5, 5, 5, 9, 8, 8, 8}},
         {"delta keeps the position", 4, 1, {2, 1, 0, 2, 3, 1, 2, 7, 0, 1}, {1, 1, 7, 7}},
@@ -221,6 +227,7 @@ TEST(BmpRead, RunLengthRows)
         {"end of bitmap before the last row", 2, 3, {2, 4, 0, 1}, {4, 4, 0, 0, 0, 0}},
         {"short row is zero-filled", 5, 1, {1, 9, 0, 1}, {9, 0, 0, 0, 0}},
     };
+    // clang-format on
     img_temp_dir tmp;
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -286,14 +293,14 @@ TEST(BmpRead, Refusals)
         EXPECT_EQ(bmp_info(path.c_str(), &w, &h, nullptr, nullptr), r.info);
         if (r.info == IMG_OK) {
             EXPECT_EQ(w, r.hdr.width);
-            EXPECT_EQ(h, r.hdr.height); // as stored, also when negative
+            EXPECT_EQ(h, r.hdr.height);  // as stored, also when negative
         }
         std::vector<uint8_t> plane(64, 0xee);
         std::vector<uint32_t> palette(256, 7);
         EXPECT_EQ(bmp_read_rgb(path.c_str(), IMG_ANY_SIZE, IMG_ANY_SIZE, plane.data(), plane.data(), plane.data()), r.rgb);
         EXPECT_EQ(bmp_read_indexed(path.c_str(), IMG_ANY_SIZE, IMG_ANY_SIZE, plane.data(), palette.data()), r.indexed);
         if (r.indexed != IMG_OK) {
-            EXPECT_EQ(palette[0], 7u); // written on success only
+            EXPECT_EQ(palette[0], 7u);  // written on success only
         }
         if (r.info == IMG_OK && r.hdr.width >= 0 && r.hdr.height >= 0 && r.hdr.width < 64) {
             EXPECT_TRUE(std::all_of(plane.begin() + r.hdr.width * r.hdr.height, plane.end(),
@@ -309,7 +316,7 @@ TEST(BmpRead, ProbeAndShortHeaders)
     int compressed = 9;
     std::string path = tmp.write("f.bmp", bmp_file(fields(16, 3, {0xf800, 0x07e0, 0x1f}), one));
     EXPECT_EQ(bmp_probe(path.c_str(), &compressed), IMG_PROBE_MATCH);
-    EXPECT_EQ(compressed, 1); // bit fields count as compressed
+    EXPECT_EQ(compressed, 1);  // bit fields count as compressed
     path = tmp.write("f.bmp", bmp_file(fields(8), one));
     EXPECT_EQ(bmp_probe(path.c_str(), &compressed), IMG_PROBE_MATCH);
     EXPECT_EQ(compressed, 0);
@@ -343,4 +350,4 @@ TEST(BmpRead, TruncatedAtEveryByte)
     }
 }
 
-} // namespace
+}  // namespace

@@ -33,7 +33,7 @@ img_bytes pcx_header_only(int encoding)
 TEST(ImgColor, PackAndUnpack)
 {
     EXPECT_EQ(img_pack_color(0x12, 0x34, 0x56, 0x78), 0x78123456u);
-    EXPECT_EQ(img_pack_color(0x112, -1, 0x256, 0x1ff), 0xff12ff56u); // low 8 bits only
+    EXPECT_EQ(img_pack_color(0x112, -1, 0x256, 0x1ff), 0xff12ff56u);  // low 8 bits only
 
     uint8_t r = 1, g = 1, b = 1, a = 1;
     img_unpack_color(nullptr, &g, nullptr, nullptr, 0x78123456u);
@@ -74,12 +74,12 @@ TEST(ImgByteOrder, ReadFields)
     if (img_host_little_endian()) {
         EXPECT_EQ(v16, 474);
     }
-    EXPECT_EQ(img_read16(f, nullptr, 0), 0); // nothing read
+    EXPECT_EQ(img_read16(f, nullptr, 0), 0);  // nothing read
     uint8_t raw[4];
-    ASSERT_EQ(img_read32(f, raw, 0), 1); // file order without swap
+    ASSERT_EQ(img_read32(f, raw, 0), 1);  // file order without swap
     EXPECT_EQ(std::vector<uint8_t>(raw, raw + 4), (std::vector<uint8_t>{1, 2, 3, 4}));
     uint32_t v32 = 0;
-    EXPECT_EQ(img_read32(f, &v32, 1), 0); // one byte left
+    EXPECT_EQ(img_read32(f, &v32, 1), 0);  // one byte left
     std::fseek(f, 2, SEEK_SET);
     ASSERT_EQ(img_read32(f, &v32, 1), 1);
     std::memcpy(raw, &v32, 4);
@@ -89,7 +89,11 @@ TEST(ImgByteOrder, ReadFields)
 
 TEST(ImgSize, PlaneBytes)
 {
-    struct row { long w, h; int ok; size_t bytes; };
+    struct row {
+        long w, h;
+        int ok;
+        size_t bytes;
+    };
     const row rows[] = {
         {1, 1, 1, 1},
         {320, 200, 1, 64000},
@@ -117,7 +121,7 @@ TEST(ImgSize, CheckSize)
     EXPECT_EQ(img_check_size(4, 2, IMG_ANY_SIZE, IMG_ANY_SIZE), IMG_OK);
     EXPECT_EQ(img_check_size(4, 2, 2, 4), IMG_ERR_KIND);
     EXPECT_EQ(img_check_size(4, 2, 4, IMG_ANY_SIZE), IMG_ERR_KIND);
-    EXPECT_EQ(img_check_size(0, 2, IMG_ANY_SIZE, IMG_ANY_SIZE), IMG_OK); // empty: nothing written
+    EXPECT_EQ(img_check_size(0, 2, IMG_ANY_SIZE, IMG_ANY_SIZE), IMG_OK);  // empty: nothing written
     EXPECT_EQ(img_check_size(65536, 65536, IMG_ANY_SIZE, IMG_ANY_SIZE), IMG_ERR_KIND);
     EXPECT_EQ(img_check_size(65536, 65536, 65536, 65536), IMG_ERR_KIND);
 }
@@ -197,7 +201,12 @@ TEST(ImgFormat, ShortAndUnknownFiles)
     gif.text("GIF89a").le16(1).le16(1).u8(0x80).u8(0).u8(0).fill(6, 0).u8(0x3b);
     img_bytes sun;
     sun.be32(0x59a66a95).be32(1).be32(1).be32(8).be32(1).be32(1).be32(0).be32(0).u8(7);
-    struct row { const char *name; img_bytes file; int result; int code; };
+    struct row {
+        const char *name;
+        img_bytes file;
+        int result;
+        int code;
+    };
     const row rows[] = {
         {"empty", img_bytes(), IMG_ERR_READ, 0},
         {"13 bytes", img_bytes().fill(13, 0), IMG_ERR_READ, 0},
@@ -280,4 +289,4 @@ TEST(ImgDispatch, InfoAndSizedReads)
     EXPECT_EQ(g[1], 255);
 }
 
-} // namespace
+}  // namespace

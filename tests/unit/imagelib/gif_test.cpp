@@ -15,7 +15,8 @@ struct gif_case {
     gif_fixture fixture;
 };
 
-gif_fixture make(int w, int h, int global, bool interlace = false) {
+gif_fixture make(int w, int h, int global, bool interlace = false)
+{
     gif_fixture f;
     f.width = w;
     f.height = h;
@@ -24,18 +25,21 @@ gif_fixture make(int w, int h, int global, bool interlace = false) {
     return f;
 }
 
-gif_fixture with_local(gif_fixture f, int local) {
+gif_fixture with_local(gif_fixture f, int local)
+{
     f.local_colours = local;
     return f;
 }
 
-gif_fixture with_extensions(gif_fixture f, int frames = 1) {
+gif_fixture with_extensions(gif_fixture f, int frames = 1)
+{
     f.extensions = true;
     f.frames = frames;
     return f;
 }
 
-gif_fixture placed(gif_fixture f, int sw, int sh, int left, int top) {
+gif_fixture placed(gif_fixture f, int sw, int sh, int left, int top)
+{
     f.screen_width = sw;
     f.screen_height = sh;
     f.left = left;
@@ -66,7 +70,8 @@ const gif_case CASES[] = {
 
 class gif_kinds : public ::testing::TestWithParam<gif_case> {};
 
-TEST_P(gif_kinds, info_and_both_reads) {
+TEST_P(gif_kinds, info_and_both_reads)
+{
     const gif_fixture &f = GetParam().fixture;
     std::string path = temp_path(std::string(GetParam().name) + ".gif");
     ASSERT_TRUE(write_gif(path, f));
@@ -77,7 +82,7 @@ TEST_P(gif_kinds, info_and_both_reads) {
     EXPECT_EQ(width, f.width);
     EXPECT_EQ(height, f.height);
     EXPECT_EQ(kind, IMG_KIND_INDEXED);
-    EXPECT_EQ(colours, 256); // whatever the map's size
+    EXPECT_EQ(colours, 256);  // whatever the map's size
 
     std::vector<uint8_t> index(bytes, 0xAB);
     std::vector<uint32_t> palette(256, SENTINEL);
@@ -87,7 +92,7 @@ TEST_P(gif_kinds, info_and_both_reads) {
               IMG_OK);
     for (int y = 0; y < f.height; y++)
         for (int x = 0; x < f.width; x++) {
-            size_t at = size_t(f.height - 1 - y) * size_t(f.width) + size_t(x); // bottom-up planes
+            size_t at = size_t(f.height - 1 - y) * size_t(f.width) + size_t(x);  // bottom-up planes
             int i = gif_fixture_index(f, x, y);
             ASSERT_EQ(index[at], i) << "x " << x << " y " << y;
             ASSERT_EQ(rgb.red[at], gif_global_colour(i, 0)) << "x " << x << " y " << y;
@@ -107,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(kinds, gif_kinds, ::testing::ValuesIn(CASES),
 
 // The interlaced file and the plain one hold the same picture, so they must
 // give the same planes whatever order the lines came in.
-TEST(gif_interlace, same_planes_as_plain) {
+TEST(gif_interlace, same_planes_as_plain)
+{
     gif_fixture plain = make(6, 13, 256), interlaced = make(6, 13, 256, true);
     std::string a = temp_path("same_plain.gif"), b = temp_path("same_interlaced.gif");
     ASSERT_TRUE(write_gif(a, plain));
@@ -127,7 +133,8 @@ TEST(gif_interlace, same_planes_as_plain) {
 
 // Indices past a 4-entry global map (the encoder used a 256-entry local map)
 // stay as they are in the index plane and come out black in colour.
-TEST(gif_colour_map, indices_beyond_the_global_map) {
+TEST(gif_colour_map, indices_beyond_the_global_map)
+{
     gif_fixture f = with_local(make(16, 16, 4), 256);
     std::string path = temp_path("beyond.gif");
     ASSERT_TRUE(write_gif(path, f));
@@ -152,7 +159,8 @@ TEST(gif_colour_map, indices_beyond_the_global_map) {
 
 // Without a global map the first image's local map gives the colours; with
 // no map at all there are none to give.
-TEST(gif_colour_map, local_map_stands_in_for_a_missing_global_one) {
+TEST(gif_colour_map, local_map_stands_in_for_a_missing_global_one)
+{
     gif_fixture f = with_local(make(8, 5, 0), 16);
     std::string path = temp_path("local_only.gif");
     ASSERT_TRUE(write_gif(path, f));
@@ -165,7 +173,7 @@ TEST(gif_colour_map, local_map_stands_in_for_a_missing_global_one) {
     EXPECT_EQ(palette[16], SENTINEL);
     rgb_planes rgb(40, 0);
     ASSERT_EQ(gif_read_rgb(path.c_str(), 8, 5, rgb.red.data(), rgb.green.data(), rgb.blue.data()), IMG_OK);
-    int i = gif_fixture_index(f, 0, 4); // bottom-left pixel
+    int i = gif_fixture_index(f, 0, 4);  // bottom-left pixel
     EXPECT_EQ(rgb.red[0], gif_local_colour(i, 0));
 
     // Drop the local map: header 13 bytes, descriptor 10, then 16 x 3 map bytes.
@@ -183,7 +191,8 @@ TEST(gif_colour_map, local_map_stands_in_for_a_missing_global_one) {
 
 // A stated size other than the image's is refused before the palette or a
 // plane is touched; so is a descriptor beyond the library's plane limit.
-TEST(gif_size, other_size_and_oversize_are_refused_untouched) {
+TEST(gif_size, other_size_and_oversize_are_refused_untouched)
+{
     gif_fixture f = placed(make(7, 5, 256), 40, 30, 1, 1);
     std::string path = temp_path("sized.gif");
     ASSERT_TRUE(write_gif(path, f));
@@ -204,7 +213,8 @@ TEST(gif_size, other_size_and_oversize_are_refused_untouched) {
     std::vector<uint8_t> bytes = file_bytes(path);
     size_t desc = 13 + 768;
     ASSERT_EQ(bytes[desc], ',');
-    for (size_t i = desc + 5; i < desc + 9; i++) bytes[i] = 0xff;
+    for (size_t i = desc + 5; i < desc + 9; i++)
+        bytes[i] = 0xff;
     std::string big = temp_path("oversize.gif");
     write_bytes(big, bytes);
     int kind = -1, colours = -1;
@@ -229,19 +239,21 @@ TEST(gif_size, other_size_and_oversize_are_refused_untouched) {
 
 // Cut short anywhere before its last data block, a file fails with a read
 // error from every entry that needs that part; nothing crashes.
-TEST(gif_damage, every_truncation_fails_cleanly) {
+TEST(gif_damage, every_truncation_fails_cleanly)
+{
     gif_fixture f = with_extensions(make(12, 10, 16, true));
     std::string path = temp_path("whole.gif");
     ASSERT_TRUE(write_gif(path, f));
     std::vector<uint8_t> whole = file_bytes(path);
-    size_t header_end = 13 + 48; // screen descriptor and global map
-    size_t comma = header_end;     // the image descriptor, after the extensions
-    while (comma < whole.size() && whole[comma] != ',') comma++;
-    size_t image_start = comma + 11; // descriptor and LZW code size
+    size_t header_end = 13 + 48;  // screen descriptor and global map
+    size_t comma = header_end;    // the image descriptor, after the extensions
+    while (comma < whole.size() && whole[comma] != ',')
+        comma++;
+    size_t image_start = comma + 11;  // descriptor and LZW code size
     std::vector<uint8_t> index(120);
     rgb_planes rgb(120, 0);
     int fds = open_fd_count();
-    for (size_t cut = 0; cut + 1 < whole.size(); cut++) { // the last byte is the trailer
+    for (size_t cut = 0; cut + 1 < whole.size(); cut++) {  // the last byte is the trailer
         std::string part = truncated_copy(path, cut, "cut.gif");
         int probe = gif_probe(part.c_str(), nullptr);
         EXPECT_EQ(probe, cut < header_end ? IMG_ERR_READ : IMG_PROBE_MATCH) << "cut " << cut;
@@ -261,7 +273,8 @@ TEST(gif_damage, every_truncation_fails_cleanly) {
     EXPECT_EQ(gif_read_indexed(part.c_str(), 12, 10, index.data(), palette.data()), IMG_OK);
 }
 
-TEST(gif_damage, open_failures_and_a_file_without_image) {
+TEST(gif_damage, open_failures_and_a_file_without_image)
+{
     std::string none = temp_path("no_such_file.gif");
     std::vector<uint8_t> index(4);
     std::vector<uint32_t> palette(256);
@@ -298,16 +311,17 @@ TEST(gif_damage, open_failures_and_a_file_without_image) {
 
 // Every GIF file is reported compressed; one that ends inside its global
 // colour map ends detection with a read error.
-TEST(gif_detection, always_compressed_and_cut_colour_map_is_a_read_error) {
+TEST(gif_detection, always_compressed_and_cut_colour_map_is_a_read_error)
+{
     gif_fixture f = make(20, 20, 256);
     std::string path = temp_path("detect.gif");
     ASSERT_TRUE(write_gif(path, f));
     int code = -1;
     ASSERT_EQ(img_format(path.c_str(), &code), IMG_OK);
     EXPECT_EQ(code, IMG_GIF | IMG_COMPRESSED);
-    std::string cut = truncated_copy(path, 13 + 300, "cut_map.gif"); // past the PCX probe's 128 bytes
+    std::string cut = truncated_copy(path, 13 + 300, "cut_map.gif");  // past the PCX probe's 128 bytes
     EXPECT_EQ(gif_probe(cut.c_str(), nullptr), IMG_ERR_READ);
     EXPECT_EQ(img_format(cut.c_str(), &code), IMG_ERR_READ);
 }
 
-} // namespace
+}  // namespace

@@ -4,22 +4,30 @@
 #include <gif_lib.h>
 #include <vector>
 
-uint8_t gif_global_colour(int i, int c) {
-    return uint8_t(c == 0 ? i : c == 1 ? 255 - i : (i * 7 + 3));
+uint8_t gif_global_colour(int i, int c)
+{
+    return uint8_t(c == 0   ? i
+                   : c == 1 ? 255 - i
+                            : (i * 7 + 3));
 }
 
-uint8_t gif_local_colour(int i, int c) {
-    return uint8_t(c == 0 ? 200 - i : c == 1 ? i * 3 : 99);
+uint8_t gif_local_colour(int i, int c)
+{
+    return uint8_t(c == 0   ? 200 - i
+                   : c == 1 ? i * 3
+                            : 99);
 }
 
-int gif_fixture_index(const gif_fixture &f, int x, int y, int frame) {
+int gif_fixture_index(const gif_fixture &f, int x, int y, int frame)
+{
     int colours = f.local_colours ? f.local_colours : f.global_colours;
     return (x * 7 + y * 13 + (x * y) % 3 + frame * 5) % colours;
 }
 
 namespace {
 
-ColorMapObject *make_map(int colours, uint8_t (*colour)(int, int)) {
+ColorMapObject *make_map(int colours, uint8_t (*colour)(int, int))
+{
     if (!colours) return nullptr;
     ColorMapObject *map = GifMakeMapObject(colours, nullptr);
     for (int i = 0; i < colours; i++) {
@@ -30,8 +38,9 @@ ColorMapObject *make_map(int colours, uint8_t (*colour)(int, int)) {
     return map;
 }
 
-bool put_extensions(GifFileType *gif) {
-    GifByteType control[4] = {0x01, 10, 0, 3}; // transparent index 3, delay 10
+bool put_extensions(GifFileType *gif)
+{
+    GifByteType control[4] = {0x01, 10, 0, 3};  // transparent index 3, delay 10
     static const char netscape[] = "NETSCAPE2.0";
     GifByteType loop[3] = {1, 0, 0};
     return EGifPutComment(gif, "made by the tests") == GIF_OK &&
@@ -42,9 +51,10 @@ bool put_extensions(GifFileType *gif) {
            EGifPutExtensionTrailer(gif) == GIF_OK;
 }
 
-} // namespace
+}  // namespace
 
-bool write_gif(const std::string &path, const gif_fixture &f) {
+bool write_gif(const std::string &path, const gif_fixture &f)
+{
     int error = 0;
     GifFileType *gif = EGifOpenFileName(path.c_str(), false, &error);
     if (!gif) return false;
@@ -61,7 +71,8 @@ bool write_gif(const std::string &path, const gif_fixture &f) {
         ok = ok && EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlace, local) == GIF_OK;
         for (int pass = 0; pass < (f.interlace ? 4 : 1) && ok; pass++)
             for (int y = f.interlace ? start[pass] : 0; y < f.height && ok; y += f.interlace ? step[pass] : 1) {
-                for (int x = 0; x < f.width; x++) line[size_t(x)] = GifPixelType(gif_fixture_index(f, x, y, frame));
+                for (int x = 0; x < f.width; x++)
+                    line[size_t(x)] = GifPixelType(gif_fixture_index(f, x, y, frame));
                 ok = EGifPutLine(gif, line.data(), f.width) == GIF_OK;
             }
     }

@@ -7,12 +7,12 @@
 struct gif_fixture {
     int width = 9;
     int height = 7;
-    int screen_width = 0;  // 0: the image's width
-    int screen_height = 0; // 0: the image's height
+    int screen_width = 0;   // 0: the image's width
+    int screen_height = 0;  // 0: the image's height
     int left = 0;
     int top = 0;
-    int global_colours = 256; // 0: no global colour map
-    int local_colours = 0;    // 0: no local colour map
+    int global_colours = 256;  // 0: no global colour map
+    int local_colours = 0;     // 0: no local colour map
     bool interlace = false;
     bool extensions = false;  // comment, graphic control and application blocks before the image
     int frames = 1;

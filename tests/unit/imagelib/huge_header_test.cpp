@@ -144,11 +144,13 @@ bytes tiff(uint32_t width, uint32_t height)
         uint32_t value;
     };
     const uint32_t data_offset = 8 + 2 + 9 * 12 + 4;
+    // clang-format off
     const entry entries[] = {
         {256, 4, width},      {257, 4, height},      {258, 3, 8},
         {259, 3, 1},          {262, 3, 1},           {273, 4, data_offset},
         {277, 3, 1},          {278, 4, height},      {279, 4, 64},
     };
+    // clang-format on
     le16(b, 9);
     for (const entry &e : entries) {
         le16(b, e.tag);
@@ -307,9 +309,11 @@ std::string check_reads(const huge_case &c, const std::string &path)
     };
 
     int width = 0, height = 0, kind = -1, colours = -1;
-    const int info = watch("img_info", [&] {
-        return img_info(path.c_str(), &width, &height, &kind, &colours);
-    }, true);
+    const int info = watch(
+        "img_info", [&] {
+            return img_info(path.c_str(), &width, &height, &kind, &colours);
+        },
+        true);
     if (info == IMG_OK && (width != c.width || height != c.height))
         fault += "img_info reported " + std::to_string(width) + " x " + std::to_string(height) + "; ";
 
@@ -318,12 +322,16 @@ std::string check_reads(const huge_case &c, const std::string &path)
         plane index(16, 16), red(16, 16), green(16, 16), blue(16, 16);
         uint32_t palette[256];
         std::memset(palette, 0x5A, sizeof palette);
-        watch("img_read_indexed at 16 x 16", [&] {
-            return img_read_indexed(path.c_str(), 16, 16, index.data, palette);
-        }, false);
-        watch("img_read_rgb at 16 x 16", [&] {
-            return img_read_rgb(path.c_str(), 16, 16, red.data, green.data, blue.data);
-        }, false);
+        watch(
+            "img_read_indexed at 16 x 16", [&] {
+                return img_read_indexed(path.c_str(), 16, 16, index.data, palette);
+            },
+            false);
+        watch(
+            "img_read_rgb at 16 x 16", [&] {
+                return img_read_rgb(path.c_str(), 16, 16, red.data, green.data, blue.data);
+            },
+            false);
         if (!index.untouched() || !palette_untouched(palette) || !red.untouched() ||
             !green.untouched() || !blue.untouched())
             fault += "a refused read at 16 x 16 wrote into the planes; ";
@@ -339,19 +347,27 @@ std::string check_reads(const huge_case &c, const std::string &path)
         uint32_t palette[256];
         std::memset(palette, 0x5A, sizeof palette);
         const int w = int(c.width), h = int(c.height);
-        watch("img_read_indexed at the claimed size", [&] {
-            return img_read_indexed(path.c_str(), w, h, index.data, palette);
-        }, false);
-        watch("img_read_rgb at the claimed size", [&] {
-            return img_read_rgb(path.c_str(), w, h, red.data, green.data, blue.data);
-        }, false);
+        watch(
+            "img_read_indexed at the claimed size", [&] {
+                return img_read_indexed(path.c_str(), w, h, index.data, palette);
+            },
+            false);
+        watch(
+            "img_read_rgb at the claimed size", [&] {
+                return img_read_rgb(path.c_str(), w, h, red.data, green.data, blue.data);
+            },
+            false);
         if (info == IMG_OK) {
-            watch("unsized img_read_indexed", [&] {
-                return img_read_indexed(path.c_str(), index.data, palette);
-            }, false);
-            watch("unsized img_read_rgb", [&] {
-                return img_read_rgb(path.c_str(), red.data, green.data, blue.data);
-            }, false);
+            watch(
+                "unsized img_read_indexed", [&] {
+                    return img_read_indexed(path.c_str(), index.data, palette);
+                },
+                false);
+            watch(
+                "unsized img_read_rgb", [&] {
+                    return img_read_rgb(path.c_str(), red.data, green.data, blue.data);
+                },
+                false);
         }
         if (guarded && (!index.untouched() || !red.untouched() || !green.untouched() ||
                         !blue.untouched()))

@@ -11,16 +11,37 @@
 struct img_bytes {
     std::vector<uint8_t> data;
 
-    img_bytes &u8(int v) { data.push_back(uint8_t(v)); return *this; }
+    img_bytes &u8(int v)
+    {
+        data.push_back(uint8_t(v));
+        return *this;
+    }
     img_bytes &le16(uint32_t v) { return u8(v & 0xff).u8((v >> 8) & 0xff); }
     img_bytes &le32(uint32_t v) { return le16(v & 0xffff).le16(v >> 16); }
     img_bytes &be16(uint32_t v) { return u8((v >> 8) & 0xff).u8(v & 0xff); }
     img_bytes &be32(uint32_t v) { return be16(v >> 16).be16(v & 0xffff); }
-    img_bytes &fill(size_t n, int v) { data.insert(data.end(), n, uint8_t(v)); return *this; }
-    img_bytes &bytes(const std::vector<uint8_t> &v) { data.insert(data.end(), v.begin(), v.end()); return *this; }
-    img_bytes &text(const char *s) { while (*s) u8(*s++); return *this; }
+    img_bytes &fill(size_t n, int v)
+    {
+        data.insert(data.end(), n, uint8_t(v));
+        return *this;
+    }
+    img_bytes &bytes(const std::vector<uint8_t> &v)
+    {
+        data.insert(data.end(), v.begin(), v.end());
+        return *this;
+    }
+    img_bytes &text(const char *s)
+    {
+        while (*s)
+            u8(*s++);
+        return *this;
+    }
     // Pads with zeros (or cuts) to exactly n bytes.
-    img_bytes &size_to(size_t n) { data.resize(n, 0); return *this; }
+    img_bytes &size_to(size_t n)
+    {
+        data.resize(n, 0);
+        return *this;
+    }
     size_t size() const { return data.size(); }
 };
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-typedef std::vector<std::vector<int>> rows_t; // picture rows, top first
+typedef std::vector<std::vector<int>> rows_t;  // picture rows, top first
 
 struct pcx_fields {
     int version = 5, encoding = 0, bpp = 8, planes = 1;
@@ -17,15 +17,27 @@ struct pcx_fields {
 };
 
 // Header palette entries, distinct from the default table.
-uint8_t header_pal(int i, int c) { return uint8_t(c == 0 ? 16 * i + 1 : c == 1 ? 250 - 9 * i : 3 * i + 2); }
-uint8_t trailer_pal(int i, int c) { return uint8_t(c == 0 ? i : c == 1 ? 255 - i : i ^ 0x5a); }
+uint8_t header_pal(int i, int c)
+{
+    return uint8_t(c == 0   ? 16 * i + 1
+                   : c == 1 ? 250 - 9 * i
+                            : 3 * i + 2);
+}
+uint8_t trailer_pal(int i, int c)
+{
+    return uint8_t(c == 0   ? i
+                   : c == 1 ? 255 - i
+                            : i ^ 0x5a);
+}
 
+// clang-format off
 const uint8_t default_pal[16][3] = {
     {0, 0, 0},      {0, 0, 255},    {0, 255, 0},    {0, 255, 255},
     {255, 0, 0},    {255, 0, 255},  {255, 255, 0},  {255, 255, 255},
     {85, 85, 255},  {85, 85, 85},   {0, 170, 0},    {170, 0, 0},
     {85, 255, 255}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
 };
+// clang-format on
 
 img_bytes pcx_header(const pcx_fields &s)
 {
@@ -53,7 +65,9 @@ img_bytes pcx_trailer()
 // packed 0xRRGGBB values for 24.
 std::vector<uint8_t> pcx_line(int depth, int bpl, const std::vector<int> &row)
 {
-    int planes = depth == 24 ? 3 : depth == 4 ? 4 : 1;
+    int planes = depth == 24  ? 3
+                 : depth == 4 ? 4
+                              : 1;
     std::vector<uint8_t> line(size_t(planes) * bpl, 0);
     for (size_t i = 0; i < row.size(); i++) {
         int v = row[i];
@@ -91,7 +105,9 @@ std::vector<uint8_t> pcx_rle(const std::vector<uint8_t> &line)
 img_bytes pcx_file(pcx_fields s, int depth, int bpl, const rows_t &rows)
 {
     s.bpp = depth == 1 || depth == 4 ? 1 : 8;
-    s.planes = depth == 24 ? 3 : depth == 4 ? 4 : 1;
+    s.planes = depth == 24  ? 3
+               : depth == 4 ? 4
+                            : 1;
     s.xmax = int(rows[0].size()) - 1;
     s.ymax = int(rows.size()) - 1;
     s.bpl = bpl;
@@ -128,6 +144,7 @@ struct pcx_case {
 
 TEST(PcxRead, DepthsEncodingsAndPalettes)
 {
+    // clang-format off
     const pcx_case cases[] = {
         {"8-bit v5 raw, padded", 5, 0, 8, 4, {{1, 2, 3}, {200, 0, 255}}},
         {"8-bit v5 rle", 5, 1, 8, 5, {{9, 9, 9, 9, 200}, {255, 192, 193, 0, 0}, {1, 2, 3, 4, 5}}},
@@ -141,6 +158,7 @@ TEST(PcxRead, DepthsEncodingsAndPalettes)
         {"24-bit raw, padded", 5, 0, 24, 4, {{0x102030, 0xffc0c1, 0x000000}, {0xc0c0c0, 0x123456, 0xfedcba}}},
         {"24-bit rle", 5, 1, 24, 2, {{0xc1c2c3, 0xc1c2c3}}},
     };
+    // clang-format on
     img_temp_dir tmp;
     for (const pcx_case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,7 +186,7 @@ TEST(PcxRead, DepthsEncodingsAndPalettes)
 
         for (int y = 0; y < h; y++) {
             for (int x = 0; x < w; x++) {
-                int v = c.rows[size_t(h - 1 - y)][size_t(x)]; // plane row 0 is the bottom line
+                int v = c.rows[size_t(h - 1 - y)][size_t(x)];  // plane row 0 is the bottom line
                 size_t at = size_t(y) * w + x;
                 uint8_t want[3];
                 if (c.depth == 24) {
@@ -204,9 +222,9 @@ TEST(PcxRead, RunsStopAtTheLineEnd)
     pcx_fields s;
     s.version = 0, s.encoding = 1, s.xmax = 2, s.ymax = 2, s.bpl = 4;
     img_bytes f = pcx_header(s);
-    f.u8(0xc5).u8(7);                   // top line: 7 7 7 + pad; the fifth 7 is dropped
-    f.u8(0xc0).u8(99).u8(1).u8(0xc2).u8(2).u8(0xc1).u8(3); // 1 2 2 + pad 3
-    f.u8(0xc1).u8(4).u8(5).u8(6).u8(0xc3).u8(8);           // 4 5 6 + pad 8, run cut
+    f.u8(0xc5).u8(7);                                       // top line: 7 7 7 + pad; the fifth 7 is dropped
+    f.u8(0xc0).u8(99).u8(1).u8(0xc2).u8(2).u8(0xc1).u8(3);  // 1 2 2 + pad 3
+    f.u8(0xc1).u8(4).u8(5).u8(6).u8(0xc3).u8(8);            // 4 5 6 + pad 8, run cut
     img_temp_dir tmp;
     std::string path = tmp.write("f.pcx", f);
     uint8_t index[9];
@@ -343,4 +361,4 @@ TEST(PcxRead, TruncatedAtEveryByte)
     }
 }
 
-} // namespace
+}  // namespace

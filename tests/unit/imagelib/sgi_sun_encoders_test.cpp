@@ -7,11 +7,11 @@
 
 namespace {
 
-constexpr int WIDE = 37; // odd: Sun rows need padding, SGI runs cross packets
+constexpr int WIDE = 37;  // odd: Sun rows need padding, SGI runs cross packets
 // Netpbm 11.1's pnmtorast writes the last partial byte of a 1-bit row as zero,
 // so the 1-bit picture takes whole bytes (still padded to 16 bits).
 constexpr int BILEVEL_WIDE = 40;
-constexpr int H = 20; // a 1-bit file stays above the 128 bytes detection needs
+constexpr int H = 20;  // a 1-bit file stays above the 128 bytes detection needs
 
 struct rgb {
     uint8_t r, g, b;
@@ -28,7 +28,13 @@ const rgb FEW[5] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {10, 20, 30}, {250, 2
 rgb few_pixel(int x, int y) { return FEW[(x / 4 + y) % 5]; }
 uint8_t alpha_pixel(int x, int y) { return uint8_t((x * y * 5) & 0xFF); }
 
-enum picture { COLOUR, GREY, BILEVEL, FEW_COLOURS, WITH_ALPHA };
+enum picture {
+    COLOUR,
+    GREY,
+    BILEVEL,
+    FEW_COLOURS,
+    WITH_ALPHA
+};
 
 int width_of(picture p) { return p == BILEVEL ? BILEVEL_WIDE : WIDE; }
 
@@ -88,7 +94,10 @@ std::string write_input(picture p)
             if (p == WITH_ALPHA)
                 b.push_back(alpha_pixel(x, y));
         }
-    return write_fixture(p == WITH_ALPHA ? "in.pam" : p == FEW_COLOURS ? "few.ppm" : "in.ppm", b);
+    return write_fixture(p == WITH_ALPHA    ? "in.pam"
+                         : p == FEW_COLOURS ? "few.ppm"
+                                            : "in.ppm",
+                         b);
 }
 
 bool have_tool(const char *tool)
@@ -99,11 +108,11 @@ bool have_tool(const char *tool)
 struct encoder_case {
     const char *name;
     const char *tool;
-    const char *args; // between the input and the output
-    bool pipe;        // netpbm writes to standard output
+    const char *args;  // between the input and the output
+    bool pipe;         // netpbm writes to standard output
     picture input;
-    int code;         // detection code of the result
-    int read;         // result of the RGB read
+    int code;  // detection code of the result
+    int read;  // result of the RGB read
 };
 
 const encoder_case CASES[] = {
@@ -164,7 +173,7 @@ TEST_P(RealEncoder, ReadsKnownContent)
     int wrong = 0;
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++) {
-            const size_t at = size_t(H - 1 - y) * W + x; // planes are bottom-up
+            const size_t at = size_t(H - 1 - y) * W + x;  // planes are bottom-up
             const rgb want = expected(c.input, x, y);
             const rgb got = {planes.red[at], planes.green[at], planes.blue[at]};
             if (got.r != want.r || got.g != want.g || got.b != want.b)
@@ -182,4 +191,4 @@ TEST_P(RealEncoder, ReadsKnownContent)
 INSTANTIATE_TEST_SUITE_P(Files, RealEncoder, testing::ValuesIn(CASES),
                          [](const testing::TestParamInfo<encoder_case> &i) { return i.param.name; });
 
-} // namespace
+}  // namespace

@@ -159,7 +159,7 @@ sgi_fields make(uint8_t storage, uint16_t dimension, uint16_t z, uint16_t x, uin
 
 sgi_fields with_ignored_fields(sgi_fields f)
 {
-    f.colormap_kind = 1; // dithered
+    f.colormap_kind = 1;  // dithered
     f.pixel_min = 250;
     f.pixel_max = 3;
     return f;
@@ -370,7 +370,8 @@ const rle_case RLE_CASES[] = {
          bytes b{0x04, 3, 0};
          b.resize(300, 0x81);
          return b;
-     }(), {3, 3, 3, 3}},
+     }(),
+     {3, 3, 3, 3}},
 };
 
 class SgiRle : public testing::TestWithParam<rle_case> {};
@@ -502,4 +503,4 @@ TEST(Sgi, SizesNoPlaneCanHold)
     }
 }
 
-} // namespace
+}  // namespace

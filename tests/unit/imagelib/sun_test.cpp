@@ -76,9 +76,9 @@ struct decode_case {
     rows_t rows;
     int kind;
     int colours;
-    std::vector<uint32_t> palette; // entries written; empty when indexed reads refuse
-    rows_t index;                  // expected indices, top row first
-    rows_t rgb;                    // expected 0xRRGGBB, top row first
+    std::vector<uint32_t> palette;  // entries written; empty when indexed reads refuse
+    rows_t index;                   // expected indices, top row first
+    rows_t rgb;                     // expected 0xRRGGBB, top row first
 };
 
 sun_fields fields(uint32_t w, uint32_t h, uint32_t depth, uint32_t map_type = 0, bytes map = {},
@@ -114,6 +114,7 @@ const rows_t BITS_7x2_GREY = {{0, 0xFFFFFF, 0, 0xFFFFFF, 0, 0xFFFFFF, 0},
                               {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0, 0, 0}};
 const bytes MAP_9 = {1, 2, 3, 4, 5, 6, 7, 8, 9};
 
+// clang-format off
 const decode_case DECODE_CASES[] = {
     {"bits_set_are_black", fields(7, 2, 1), BITS_7x2, 1, 2, {0x000000, 0xFFFFFF}, BITS_7x2_INDEX,
      BITS_7x2_GREY},
@@ -161,6 +162,7 @@ const decode_case DECODE_CASES[] = {
     {"32_bit_type_rgb_is_red_first", fields(1, 1, 32, 0, {}, RGB_ORDER), {{0xFF010203}}, 0, 0,
      {}, {}, {{0x010203}}},
 };
+// clang-format on
 
 // Expected plane, bottom row first, from rows given top first.
 bytes plane_of(const rows_t &rows, int shift)
@@ -430,4 +432,4 @@ TEST(Sun, TruncatedAtEveryByte)
     }
 }
 
-} // namespace
+}  // namespace

@@ -11,11 +11,11 @@ const int W = 23, H = 17;
 
 struct encoder_case {
     const char *name;
-    const char *file; // output name; its extension picks the format
+    const char *file;  // output name; its extension picks the format
     const char *options;
-    int code;    // detection code
-    int colours; // what info reports, 0 for true colour
-    int slack = 0; // allowed difference per channel
+    int code;       // detection code
+    int colours;    // what info reports, 0 for true colour
+    int slack = 0;  // allowed difference per channel
 };
 
 // Corners of four colours so that any flip or transposition shows.
@@ -44,14 +44,15 @@ const encoder_case CASES[] = {
 
 class real_encoder : public ::testing::TestWithParam<encoder_case> {};
 
-TEST_P(real_encoder, pixels_match_imagemagick) {
+TEST_P(real_encoder, pixels_match_imagemagick)
+{
     if (!have_convert()) GTEST_SKIP() << "ImageMagick's convert is not installed";
     const encoder_case &c = GetParam();
     std::string name = c.file;
     ASSERT_TRUE(run_convert(std::string(SOURCE) + " " + c.options + " " + name));
     ASSERT_TRUE(run_convert(name + "[0] -depth 8 rgb:" + name + ".rgb"));
     std::string path = temp_path(name);
-    std::vector<uint8_t> raw = file_bytes(path + ".rgb"); // top row first
+    std::vector<uint8_t> raw = file_bytes(path + ".rgb");  // top row first
     ASSERT_EQ(raw.size(), size_t(3 * W * H));
 
     int code = -1;
@@ -96,4 +97,4 @@ TEST_P(real_encoder, pixels_match_imagemagick) {
 INSTANTIATE_TEST_SUITE_P(files, real_encoder, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<encoder_case> &info) { return std::string(info.param.name); });
 
-} // namespace
+}  // namespace

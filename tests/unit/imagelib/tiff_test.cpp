@@ -14,11 +14,12 @@ const uint32_t SENTINEL = 0xDEADBEEF;
 struct tiff_case {
     const char *name;
     tiff_fixture fixture;
-    int colours; // 2, 16, 256, or 0 for RGB
+    int colours;  // 2, 16, 256, or 0 for RGB
 };
 
 tiff_fixture make(uint32_t w, uint32_t h, uint16_t bits, uint16_t samples, uint16_t photometric,
-                  uint16_t compression = COMPRESSION_NONE) {
+                  uint16_t compression = COMPRESSION_NONE)
+{
     tiff_fixture f;
     f.width = w;
     f.height = h;
@@ -49,12 +50,14 @@ const tiff_case ACCEPTED[] = {
 
 // What a pixel of the fixture must read as: its palette index (white-is-zero
 // samples counted from the other end) and that index's colour.
-int expected_index(const tiff_fixture &f, int colours, uint32_t x, uint32_t y) {
+int expected_index(const tiff_fixture &f, int colours, uint32_t x, uint32_t y)
+{
     int v = int(tiff_fixture_sample(f, x, y, 0));
     return f.photometric == PHOTOMETRIC_MINISWHITE ? colours - 1 - v : v;
 }
 
-uint32_t expected_entry(const tiff_fixture &f, int colours, int i) {
+uint32_t expected_entry(const tiff_fixture &f, int colours, int i)
+{
     if (f.photometric == PHOTOMETRIC_PALETTE)
         return img_pack_color(tiff_fixture_colour_map(i, 0) >> 8, tiff_fixture_colour_map(i, 1) >> 8,
                               tiff_fixture_colour_map(i, 2) >> 8, 0);
@@ -62,7 +65,8 @@ uint32_t expected_entry(const tiff_fixture &f, int colours, int i) {
     return img_pack_color(grey, grey, grey, 0);
 }
 
-std::string fixture_path(const tiff_fixture &f, const std::string &name) {
+std::string fixture_path(const tiff_fixture &f, const std::string &name)
+{
     std::string path = temp_path(name + ".tif");
     EXPECT_TRUE(write_tiff(path, f)) << name;
     return path;
@@ -70,7 +74,8 @@ std::string fixture_path(const tiff_fixture &f, const std::string &name) {
 
 class tiff_accepted : public ::testing::TestWithParam<tiff_case> {};
 
-TEST_P(tiff_accepted, info_and_both_reads) {
+TEST_P(tiff_accepted, info_and_both_reads)
+{
     const tiff_case &c = GetParam();
     const tiff_fixture &f = c.fixture;
     std::string path = fixture_path(f, c.name);
@@ -81,7 +86,7 @@ TEST_P(tiff_accepted, info_and_both_reads) {
     EXPECT_EQ(width, int(f.width));
     EXPECT_EQ(height, int(f.height));
     EXPECT_EQ(kind, c.colours ? IMG_KIND_INDEXED : IMG_KIND_TRUECOLOR);
-    EXPECT_EQ(colours, c.colours ? c.colours : -7); // RGB leaves colours alone
+    EXPECT_EQ(colours, c.colours ? c.colours : -7);  // RGB leaves colours alone
 
     rgb_planes rgb(bytes, 0xAB);
     ASSERT_EQ(tiff_read_rgb(path.c_str(), int(f.width), int(f.height), rgb.red.data(), rgb.green.data(),
@@ -89,7 +94,7 @@ TEST_P(tiff_accepted, info_and_both_reads) {
               IMG_OK);
     for (uint32_t y = 0; y < f.height; y++)
         for (uint32_t x = 0; x < f.width; x++) {
-            size_t at = size_t(f.height - 1 - y) * f.width + x; // bottom-up planes
+            size_t at = size_t(f.height - 1 - y) * f.width + x;  // bottom-up planes
             uint8_t r, g, b;
             if (c.colours) {
                 img_unpack_color(&r, &g, &b, nullptr, expected_entry(f, c.colours, expected_index(f, c.colours, x, y)));
@@ -130,14 +135,15 @@ INSTANTIATE_TEST_SUITE_P(kinds, tiff_accepted, ::testing::ValuesIn(ACCEPTED),
                          [](const ::testing::TestParamInfo<tiff_case> &info) { return std::string(info.param.name); });
 
 // The figures every reader of these files must get right, spelled out.
-TEST(tiff_palette, colour_map_top_byte_and_grey_ramps) {
+TEST(tiff_palette, colour_map_top_byte_and_grey_ramps)
+{
     std::vector<uint32_t> palette(256, SENTINEL);
     std::vector<uint8_t> index(9 * 3);
     std::string path = fixture_path(make(9, 3, 8, 1, PHOTOMETRIC_PALETTE), "map_figures");
     ASSERT_EQ(tiff_read_indexed(path.c_str(), 9, 3, index.data(), palette.data()), IMG_OK);
-    EXPECT_EQ(palette[0] >> 16 & 0xff, 0x80u); // 0x80FF
-    EXPECT_EQ(palette[1] >> 16 & 0xff, 0xFFu); // 0xFFFF
-    EXPECT_EQ(palette[1] >> 8 & 0xff, 0x7Fu);  // 0x7F00
+    EXPECT_EQ(palette[0] >> 16 & 0xff, 0x80u);  // 0x80FF
+    EXPECT_EQ(palette[1] >> 16 & 0xff, 0xFFu);  // 0xFFFF
+    EXPECT_EQ(palette[1] >> 8 & 0xff, 0x7Fu);   // 0x7F00
     EXPECT_EQ(palette[1] >> 24, 0u);
 
     path = fixture_path(make(5, 2, 4, 1, PHOTOMETRIC_MINISWHITE), "ramp16");
@@ -157,7 +163,8 @@ TEST(tiff_palette, colour_map_top_byte_and_grey_ramps) {
 }
 
 // A white-is-zero image stored as all zero bytes is white in both reads.
-TEST(tiff_polarity, stored_zero_is_white) {
+TEST(tiff_polarity, stored_zero_is_white)
+{
     for (uint16_t bits : {1, 8}) {
         std::string path = temp_path("zero" + std::to_string(bits) + ".tif");
         TIFF *tif = TIFFOpen(path.c_str(), "w");
@@ -187,12 +194,14 @@ struct tiff_refusal {
     tiff_fixture fixture;
 };
 
-tiff_fixture with_planar(tiff_fixture f, uint16_t planar) {
+tiff_fixture with_planar(tiff_fixture f, uint16_t planar)
+{
     f.planar = planar;
     return f;
 }
 
-tiff_fixture with_format(tiff_fixture f, uint16_t format) {
+tiff_fixture with_format(tiff_fixture f, uint16_t format)
+{
     f.sample_format = format;
     return f;
 }
@@ -215,7 +224,8 @@ const tiff_refusal REFUSED[] = {
 class tiff_refused : public ::testing::TestWithParam<tiff_refusal> {};
 
 // Refused kinds are refused by every entry, before anything is written.
-TEST_P(tiff_refused, every_entry_gives_kind) {
+TEST_P(tiff_refused, every_entry_gives_kind)
+{
     const tiff_fixture &f = GetParam().fixture;
     std::string path = fixture_path(f, GetParam().name);
     int probe_compressed = -1;
@@ -238,7 +248,8 @@ TEST_P(tiff_refused, every_entry_gives_kind) {
 INSTANTIATE_TEST_SUITE_P(kinds, tiff_refused, ::testing::ValuesIn(REFUSED),
                          [](const ::testing::TestParamInfo<tiff_refusal> &info) { return std::string(info.param.name); });
 
-TEST(tiff_layout, tiled_file_is_detected_but_not_read) {
+TEST(tiff_layout, tiled_file_is_detected_but_not_read)
+{
     tiff_fixture f = make(32, 32, 8, 1, PHOTOMETRIC_MINISBLACK);
     f.tile = 16;
     std::string path = fixture_path(f, "tiled");
@@ -254,7 +265,8 @@ TEST(tiff_layout, tiled_file_is_detected_but_not_read) {
     EXPECT_EQ(tiff_read_rgb(path.c_str(), 32, 32, rgb.red.data(), rgb.green.data(), rgb.blue.data()), IMG_ERR_READ);
 }
 
-TEST(tiff_layout, first_page_only_and_orientation_ignored) {
+TEST(tiff_layout, first_page_only_and_orientation_ignored)
+{
     tiff_fixture f = make(5, 4, 8, 1, PHOTOMETRIC_MINISBLACK);
     f.pages = 3;
     f.orientation = ORIENTATION_BOTLEFT;
@@ -268,8 +280,9 @@ TEST(tiff_layout, first_page_only_and_orientation_ignored) {
             EXPECT_EQ(index[(3 - y) * 5 + x], tiff_fixture_sample(f, x, y, 0, 0));
 }
 
-TEST(tiff_fields, no_sample_format_reads_unsigned_and_no_photometric_reads_black_is_zero) {
-    tiff_fixture f = make(6, 3, 8, 1, PHOTOMETRIC_MINISWHITE); // writer omits SampleFormat
+TEST(tiff_fields, no_sample_format_reads_unsigned_and_no_photometric_reads_black_is_zero)
+{
+    tiff_fixture f = make(6, 3, 8, 1, PHOTOMETRIC_MINISWHITE);  // writer omits SampleFormat
     std::string path = fixture_path(f, "no_photometric");
     ASSERT_TRUE(drop_photometric_tag(path));
     std::vector<uint8_t> index(18);
@@ -290,7 +303,8 @@ TEST(tiff_fields, no_sample_format_reads_unsigned_and_no_photometric_reads_black
 
 // A stated size that differs from the file's is refused before any plane or
 // palette entry is written; so is an image beyond the library's plane limit.
-TEST(tiff_size, other_size_and_oversize_are_refused_untouched) {
+TEST(tiff_size, other_size_and_oversize_are_refused_untouched)
+{
     tiff_fixture f = make(8, 6, 8, 1, PHOTOMETRIC_PALETTE);
     std::string path = fixture_path(f, "sized");
     std::vector<uint8_t> index(8 * 6, 0xAB);
@@ -327,7 +341,8 @@ TEST(tiff_size, other_size_and_oversize_are_refused_untouched) {
 
 // Cut short anywhere, a file is refused by libtiff's open or fails a row;
 // never a crash, and never a palette written for a failed read.
-TEST(tiff_damage, every_truncation_fails_cleanly) {
+TEST(tiff_damage, every_truncation_fails_cleanly)
+{
     tiff_fixture f = make(12, 9, 8, 1, PHOTOMETRIC_PALETTE, COMPRESSION_LZW);
     std::string path = fixture_path(f, "whole");
     size_t size = file_bytes(path).size();
@@ -343,7 +358,7 @@ TEST(tiff_damage, every_truncation_fails_cleanly) {
         int rgb_result = tiff_read_rgb(part.c_str(), 12, 9, rgb.red.data(), rgb.green.data(), rgb.blue.data());
         EXPECT_EQ(rgb_result, result) << "cut " << cut;
         int probe = tiff_probe(part.c_str(), nullptr);
-        if (result == IMG_OK) { // only bytes libtiff never needs are gone
+        if (result == IMG_OK) {  // only bytes libtiff never needs are gone
             EXPECT_EQ(index, whole) << "cut " << cut;
             continue;
         }
@@ -358,7 +373,8 @@ int libtiff_messages = 0;
 void count_message(const char *, const char *, va_list) { libtiff_messages++; }
 
 // libtiff says nothing, even when handlers that would speak were set before.
-TEST(tiff_damage, missing_and_foreign_files) {
+TEST(tiff_damage, missing_and_foreign_files)
+{
     TIFFSetErrorHandler(count_message);
     TIFFSetWarningHandler(count_message);
     std::string none = temp_path("no_such_file.tif");
@@ -377,7 +393,8 @@ TEST(tiff_damage, missing_and_foreign_files) {
 }
 
 // Detection code: 3 for an uncompressed file, 0x103 for any compression.
-TEST(tiff_detection, compressed_flag_follows_the_compression_tag) {
+TEST(tiff_detection, compressed_flag_follows_the_compression_tag)
+{
     struct {
         uint16_t compression;
         int code;
@@ -398,4 +415,4 @@ TEST(tiff_detection, compressed_flag_follows_the_compression_tag) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <vector>
 
-unsigned tiff_fixture_sample(const tiff_fixture &f, uint32_t x, uint32_t y, int s, int page) {
+unsigned tiff_fixture_sample(const tiff_fixture &f, uint32_t x, uint32_t y, int s, int page)
+{
     unsigned v = x * 37u + y * 11u + unsigned(s) * 101u + unsigned(page) * 53u + (x * y) % 5u;
     return f.bits >= 32 ? v : v & ((1u << f.bits) - 1u);
 }
 
-uint16_t tiff_fixture_colour_map(int i, int c) {
+uint16_t tiff_fixture_colour_map(int i, int c)
+{
     // Entries 0 and 1 carry the values whose top byte needs no rounding to
     // get right: 0x80FF gives 0x80 and 0xFFFF gives 0xFF.
     if (i == 0) return c == 0 ? 0x80FF : 0x0000;
@@ -22,7 +24,8 @@ namespace {
 
 // Packs samples into a stored row (most significant bits first), or as
 // native 16- and 32-bit words, which libtiff writes in the file's order.
-void put_sample(std::vector<uint8_t> &row, size_t n, unsigned bits, unsigned value) {
+void put_sample(std::vector<uint8_t> &row, size_t n, unsigned bits, unsigned value)
+{
     if (bits == 32) {
         float v = float(value);
         std::memcpy(&row[n * 4], &v, 4);
@@ -35,9 +38,10 @@ void put_sample(std::vector<uint8_t> &row, size_t n, unsigned bits, unsigned val
     }
 }
 
-} // namespace
+}  // namespace
 
-bool write_tiff(const std::string &path, const tiff_fixture &f) {
+bool write_tiff(const std::string &path, const tiff_fixture &f)
+{
     TIFF *tif = TIFFOpen(path.c_str(), "w");
     if (!tif) return false;
     bool ok = true;
@@ -60,7 +64,8 @@ bool write_tiff(const std::string &path, const tiff_fixture &f) {
             size_t n = size_t(1) << f.bits;
             std::vector<uint16_t> map[3];
             for (int c = 0; c < 3; c++)
-                for (size_t i = 0; i < n; i++) map[c].push_back(tiff_fixture_colour_map(int(i), c));
+                for (size_t i = 0; i < n; i++)
+                    map[c].push_back(tiff_fixture_colour_map(int(i), c));
             TIFFSetField(tif, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
         }
         bool separate = f.planar == PLANARCONFIG_SEPARATE;
@@ -102,7 +107,8 @@ bool write_tiff(const std::string &path, const tiff_fixture &f) {
     return ok;
 }
 
-bool drop_photometric_tag(const std::string &path) {
+bool drop_photometric_tag(const std::string &path)
+{
     std::vector<uint8_t> bytes = file_bytes(path);
     // libtiff writes the host's order; these tests run little-endian.
     if (bytes.size() < 8 || bytes[0] != 'I') return false;
@@ -113,7 +119,7 @@ bool drop_photometric_tag(const std::string &path) {
         size_t entry = ifd + 2 + 12 * size_t(i);
         if (entry + 12 > bytes.size()) return false;
         if ((bytes[entry] | bytes[entry + 1] << 8) == TIFFTAG_PHOTOMETRIC) {
-            bytes[entry] = TIFFTAG_THRESHHOLDING & 0xff; // 263: the next tag number, so order holds
+            bytes[entry] = TIFFTAG_THRESHHOLDING & 0xff;  // 263: the next tag number, so order holds
             write_bytes(path, bytes);
             return true;
         }

@@ -13,10 +13,10 @@ struct tiff_fixture {
     uint16_t photometric = PHOTOMETRIC_MINISBLACK;
     uint16_t compression = COMPRESSION_NONE;
     uint16_t planar = PLANARCONFIG_CONTIG;
-    uint16_t sample_format = 0; // 0: no SampleFormat tag
-    uint16_t orientation = 0;   // 0: no Orientation tag
-    uint16_t predictor = 0;     // 0: no Predictor tag
-    uint32_t tile = 0;          // tile side; 0: strips
+    uint16_t sample_format = 0;  // 0: no SampleFormat tag
+    uint16_t orientation = 0;    // 0: no Orientation tag
+    uint16_t predictor = 0;      // 0: no Predictor tag
+    uint32_t tile = 0;           // tile side; 0: strips
     uint32_t rows_per_strip = 2;
     int pages = 1;
 };

@@ -24,16 +24,27 @@ namespace {
 struct strip_case {
     int w, h, c0, n;
 };
+// clang-format off
 const strip_case CASES[] = {{1, 1, 0, 1},    {5, 7, 0, 5},      {9, 40, 4, 3},    {17, 33, 0, 17},
                             {40, 17, 8, 21}, {64, 64, 0, 64},   {100, 23, 37, 63}, {90, 50, 10, 22},
                             {50, 19, 0, 23}, {48, 16, 0, 48},   {37, 2, 0, 37},    {704, 31, 320, 320},
                             {333, 47, 13, 320}};
+// clang-format on
 
 // How the strip's columns ended: all at one row, anywhere (off either end
 // too), a ridge line of small steps, or every column complete.
-enum class rows_kind { level, scattered, ridge, complete };
+enum class rows_kind {
+    level,
+    scattered,
+    ridge,
+    complete
+};
 // How close the steps of neighbouring pixels lie.
-enum class steps_kind { near, within_32, anywhere };
+enum class steps_kind {
+    near,
+    within_32,
+    anywhere
+};
 
 struct frame_copy {
     std::vector<uint8_t> rgb;

@@ -91,7 +91,9 @@ TEST_P(TargetWrap, WholeWrapMatchesTheRemainder)
         while (values.size() % width)
             values.push_back(0);
         std::vector<int32_t> got(values.size());
+        // clang-format off
         HWY_DYNAMIC_DISPATCH(voxel::wrap_whole_of)(values.data(), values.size(), size, got.data());
+        // clang-format on
         for (size_t i = 0; i < values.size(); i++) {
             const int64_t want = ((int64_t(values[i]) % size) + size) % size;
             ASSERT_EQ(got[i], want) << values[i] << " wrapped into " << size;
@@ -122,8 +124,10 @@ TEST_P(TargetWrap, WrapStepFollowsTheRemainder)
                 moves[k] = int64_t(rng() % uint32_t(2 * reach + 1)) - reach;
                 t[k] = int32_t(last[k] + moves[k]);
             }
+            // clang-format off
             HWY_DYNAMIC_DISPATCH(voxel::wrap_step_of)(t.data(), last.data(), wrapped.data(), n, size,
                                                       far.data());
+            // clang-format on
             for (size_t k = 0; k < n; k++) {
                 const bool jumped = moves[k] > size || moves[k] < -size;
                 ASSERT_EQ(far[k] != 0, jumped) << "a move of " << moves[k] << " on " << size;

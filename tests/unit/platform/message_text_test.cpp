@@ -28,11 +28,11 @@ TEST(MessageText, EveryByteVisibleAndLinesWithinTheWidth)
         // Bytes that are no UTF-8 once vanished from the box.
         {"Alt\xffuras.PCX", "Alt" + FFFD + "uras.PCX"},
         {"\xe9t\xe9.pcx", FFFD + "t" + FFFD + ".pcx"},
-        {"a\xe2\x82", "a" + FFFD + FFFD},                // cut short
-        {"\xc0\xaf", FFFD + FFFD},                       // overlong
-        {"\xed\xa0\x80", FFFD + FFFD + FFFD},            // surrogate
-        {"\xf4\x90\x80\x80", repeat(FFFD, 4)},           // above U+10FFFF
-        {"\xf0\x9f\x97\xbb", "\xf0\x9f\x97\xbb"},         // four bytes, valid
+        {"a\xe2\x82", "a" + FFFD + FFFD},          // cut short
+        {"\xc0\xaf", FFFD + FFFD},                 // overlong
+        {"\xed\xa0\x80", FFFD + FFFD + FFFD},      // surrogate
+        {"\xf4\x90\x80\x80", repeat(FFFD, 4)},     // above U+10FFFF
+        {"\xf0\x9f\x97\xbb", "\xf0\x9f\x97\xbb"},  // four bytes, valid
         {"a\tb\x7f", "a" + FFFD + "b" + FFFD},
         // A long name breaks at the space before it, then within itself.
         {"Erro na leitura do arquivo " + name,
@@ -58,10 +58,10 @@ TEST(MessageText, EveryByteVisibleAndLinesWithinTheWidth)
 TEST(MessageText, WidthCountsDisplayedColumns)
 {
     const std::string ELLIPSIS = "\xe2\x80\xa6";
-    const std::string ji = "\xe5\x9c\xb0";       // U+5730, wide
-    const std::string a_full = "\xef\xbc\xa1";   // U+FF21, fullwidth A
-    const std::string han = "\xed\x95\x9c";      // U+D55C, a Hangul syllable
-    const std::string e_acute = "e\xcc\x81";      // e and U+0301, one column
+    const std::string ji = "\xe5\x9c\xb0";      // U+5730, wide
+    const std::string a_full = "\xef\xbc\xa1";  // U+FF21, fullwidth A
+    const std::string han = "\xed\x95\x9c";     // U+D55C, a Hangul syllable
+    const std::string e_acute = "e\xcc\x81";    // e and U+0301, one column
     const std::string acute = "\xcc\x81";
     const struct {
         std::string text, shown;
@@ -144,4 +144,4 @@ TEST(MessageText, StandardErrorKeepsTheWholeText)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Erro: " + text + "\n");
 }
 
-} // namespace
+}  // namespace

@@ -98,4 +98,4 @@ TEST_F(shell_events, close_frees_everything_and_posts_quit)
     EXPECT_EQ(frame_rgb, nullptr);
 }
 
-} // namespace
+}  // namespace

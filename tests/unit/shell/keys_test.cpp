@@ -170,4 +170,4 @@ TEST_F(key_commands, ignored_before_the_first_set_up)
     first_resize = false;
 }
 
-} // namespace
+}  // namespace

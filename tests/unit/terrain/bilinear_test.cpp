@@ -42,7 +42,8 @@ protected:
     void SetUp() override
     {
         TerrainTest::SetUp();
-        set_maps(8, 8, [](int x, int y) { return 10 * x + y; }, [](int x, int y) { return x + 8 * y; });
+        set_maps(
+            8, 8, [](int x, int y) { return 10 * x + y; }, [](int x, int y) { return x + 8 * y; });
     }
     static int cell(int x, int y) { return x + 8 * y; }
 };
@@ -131,13 +132,18 @@ TEST_F(SetupTest, ColourBlendsThePaletteEntries)
 // 4/7 of it in the near band (red 145), 2/3 in the middle band (red 170),
 // nothing in the plain part, where the ridge itself paints white one step
 // later. The lowest non-black pixel tells in which part that step was.
-enum part { NEAR_BAND, MIDDLE_BAND, PLAIN_PART };
+enum part {
+    NEAR_BAND,
+    MIDDLE_BAND,
+    PLAIN_PART
+};
 
 part part_of_step(int step)
 {
     const int ridge = step + 1;
-    set_maps(4, 400, [ridge](int, int y) { return y == ridge ? 255 : 0; },
-             [ridge](int, int y) { return y == ridge ? 1 : 0; });
+    set_maps(
+        4, 400, [ridge](int, int y) { return y == ridge ? 255 : 0; },
+        [ridge](int, int y) { return y == ridge ? 1 : 0; });
     palette_r[0] = palette_g[0] = palette_b[0] = 0;
     palette_r[1] = palette_g[1] = palette_b[1] = 255;
     eye_x = 1.0f;
@@ -166,10 +172,18 @@ part part_of_step(int step)
 // band takes 85 steps and the middle band none.
 TEST(Bands, WhereTheBandsEnd)
 {
-    struct { int width, height, step; part where; } cases[] = {
-        {320, 200, 60, NEAR_BAND},   {320, 200, 85, NEAR_BAND},    {320, 200, 86, MIDDLE_BAND},
-        {320, 200, 127, MIDDLE_BAND}, {320, 200, 128, PLAIN_PART}, {320, 200, 200, PLAIN_PART},
-        {640, 480, 85, NEAR_BAND},    {640, 480, 86, PLAIN_PART},
+    struct {
+        int width, height, step;
+        part where;
+    } cases[] = {
+        {320, 200, 60, NEAR_BAND},
+        {320, 200, 85, NEAR_BAND},
+        {320, 200, 86, MIDDLE_BAND},
+        {320, 200, 127, MIDDLE_BAND},
+        {320, 200, 128, PLAIN_PART},
+        {320, 200, 200, PLAIN_PART},
+        {640, 480, 85, NEAR_BAND},
+        {640, 480, 86, PLAIN_PART},
     };
     for (auto &k : cases) {
         start_view(k.width, k.height);
@@ -188,8 +202,9 @@ void set_rough_maps()
         h[i] = uint8_t(s >> 24);
         k[i] = uint8_t(s >> 16);
     }
-    set_maps(32, 32, [&](int x, int y) { return h[x + 32 * y] / 3 + 60; },
-             [&](int x, int y) { return k[x + 32 * y]; });
+    set_maps(
+        32, 32, [&](int x, int y) { return h[x + 32 * y] / 3 + 60; },
+        [&](int x, int y) { return k[x + 32 * y]; });
 }
 
 std::vector<uint8_t> frame_of(column_renderer renderer, bool with_depth)

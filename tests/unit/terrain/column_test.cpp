@@ -16,7 +16,8 @@ const int GROUND = 7, RIDGE = 200;
 TEST_F(ColumnTest, FlatGroundPaintsUpToSkyBaseRow)
 {
     set_ramp_palette();
-    set_maps(16, 16, [](int, int) { return 0; }, [](int, int) { return GROUND; });
+    set_maps(
+        16, 16, [](int, int) { return 0; }, [](int, int) { return GROUND; });
     ASSERT_EQ(sky_base_row, 108);
     mark_frame();
     render_frame(render_column_depth, true);
@@ -36,7 +37,8 @@ TEST_F(ColumnTest, FlatGroundPaintsUpToSkyBaseRow)
 TEST_F(ColumnTest, FlatGroundAtDetailThree)
 {
     set_ramp_palette();
-    set_maps(16, 16, [](int, int) { return 0; }, [](int, int) { return GROUND; });
+    set_maps(
+        16, 16, [](int, int) { return 0; }, [](int, int) { return GROUND; });
     set_detail(3);
     int k = 1;
     while (190.0 - (2 + k) * 140 * double(height_step) >= 0)
@@ -63,7 +65,8 @@ TEST_F(ColumnTest, FlatGroundAtDetailThree)
 TEST_F(ColumnTest, HighTerrainFillsTheColumnAtTheFirstStep)
 {
     set_ramp_palette();
-    set_maps(16, 16, [](int, int) { return 255; }, [](int x, int y) { return x * 3 + y * 5; });
+    set_maps(
+        16, 16, [](int, int) { return 255; }, [](int x, int y) { return x * 3 + y * 5; });
     mark_frame();
     render_frame(render_column_depth, true);
     ray_step_t dx = first_ray_dx, dy = first_ray_dy;
@@ -84,7 +87,8 @@ TEST_F(ColumnTest, ExactHeightDoesNotPaint)
 {
     eye_height = 100.0f;
     for (int h : {100, 101}) {
-        set_maps(8, 8, [h](int, int) { return h; }, [](int, int) { return GROUND; });
+        set_maps(
+            8, 8, [h](int, int) { return h; }, [](int, int) { return GROUND; });
         mark_frame();
         render_column_depth(10, 0, 0.0f, 1.0f);
         if (h == 100) {
@@ -103,8 +107,9 @@ TEST_F(ColumnTest, ExactHeightDoesNotPaint)
 TEST_F(ColumnTest, SingleRidge)
 {
     set_ramp_palette();
-    set_maps(4, 300, [](int, int y) { return y == 40 ? 180 : 0; },
-             [](int, int y) { return y == 40 ? RIDGE : GROUND; });
+    set_maps(
+        4, 300, [](int, int y) { return y == 40 ? 180 : 0; },
+        [](int, int y) { return y == 40 ? RIDGE : GROUND; });
     eye_x = 1.5f;
     eye_y = 0.5f;
     mark_frame();
@@ -131,8 +136,10 @@ TEST_F(ColumnTest, SingleRidge)
 TEST_F(ColumnTest, MarchEndsAfter256DetailSteps)
 {
     set_ramp_palette();
+    // clang-format off
     set_maps(4, 600, [](int, int y) { return y == 256 ? 200 : y == 257 ? 255 : 0; },
              [](int, int y) { return y == 256 ? RIDGE : y == 257 ? RIDGE + 1 : GROUND; });
+    // clang-format on
     eye_x = 1.5f;
     eye_y = 0.5f;
     for (float limit : {march_limit, 1e9f}) {
@@ -155,7 +162,8 @@ TEST_F(ColumnTest, MarchEndsAfter256DetailSteps)
 // first step fills the column; far below, no flat ground ever paints.
 TEST_F(ColumnTest, HorizonFarOutsideTheFrame)
 {
-    set_maps(8, 8, [](int, int) { return 0; }, [](int, int) { return GROUND; });
+    set_maps(
+        8, 8, [](int, int) { return 0; }, [](int, int) { return GROUND; });
     for (int horizon : {100000, 2000000000, -100000, -2000000000}) {
         mark_frame();
         render_column_depth(0, horizon, first_ray_dx, first_ray_dy);
@@ -181,8 +189,9 @@ void set_rough_maps()
         h[i] = uint8_t(s >> 24);
         k[i] = uint8_t(s >> 16);
     }
-    set_maps(64, 64, [&](int x, int y) { return h[x + 64 * y] / 2 + 40; },
-             [&](int x, int y) { return k[x + 64 * y]; });
+    set_maps(
+        64, 64, [&](int x, int y) { return h[x + 64 * y] / 2 + 40; },
+        [&](int x, int y) { return k[x + 64 * y]; });
 }
 
 // Both renderers paint identical colours.

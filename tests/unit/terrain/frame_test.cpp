@@ -17,7 +17,10 @@ void expect_rows_uniform(const uint8_t *image)
 
 TEST(Sky, GradientRows)
 {
-    struct { int width, height, row; rgb_t colour; } cases[] = {
+    struct {
+        int width, height, row;
+        rgb_t colour;
+    } cases[] = {
         {320, 200, 0, {143, 167, 199}},
         {320, 200, 199, {51, 67, 95}},
         {320, 200, 100, {96, 116, 146}},

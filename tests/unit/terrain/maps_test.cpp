@@ -14,20 +14,24 @@ class MapIndexTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        set_maps(7, 5, [](int, int) { return 0; }, [](int, int) { return 0; });
+        set_maps(
+            7, 5, [](int, int) { return 0; }, [](int, int) { return 0; });
     }
     void TearDown() override { release_buffers(); }
 };
 
 TEST_F(MapIndexTest, TruncatesAndWraps)
 {
-    struct { float x, y; int cell; } cases[] = {
+    struct {
+        float x, y;
+        int cell;
+    } cases[] = {
         {0.5f, 0.5f, 0},
-        {-0.5f, -0.5f, 0},        // the doubled strip around 0
+        {-0.5f, -0.5f, 0},  // the doubled strip around 0
         {-1.0f, 0.0f, 6},
         {-1.5f, 0.0f, 6},
         {-2.0f, 0.0f, 5},
-        {7.25f, 8.75f, 21},       // cell (0, 3)
+        {7.25f, 8.75f, 21},  // cell (0, 3)
         {3.99f, 0.0f, 3},
         {6.0f, 4.999f, 6 + 4 * 7},
         {14.0f, 10.0f, 0},

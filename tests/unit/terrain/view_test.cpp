@@ -168,15 +168,19 @@ TEST_F(ViewTest, UpPressLowersTheEyeOverFiveFrames)
 
 TEST_F(ViewTest, SkyBaseRowFollowsTheHorizonAndIsClamped)
 {
-    struct { int horizon; float eye; int expect_low, expect_high; } cases[] = {
+    struct {
+        int horizon;
+        float eye;
+        int expect_low, expect_high;
+    } cases[] = {
         {140, 190.0f, 108, 108},
         {145, 190.0f, 113, 113},
-        {140, -1000.0f, 200, 200},                                 // eye below ground
-        {100000, 190.0f, 200, 200},                                // horizon far above
-        {-100000, 190.0f, 0, 0},                                   // far below
+        {140, -1000.0f, 200, 200},   // eye below ground
+        {100000, 190.0f, 200, 200},  // horizon far above
+        {-100000, 190.0f, 0, 0},     // far below
         {INT_MAX, 190.0f, 200, 200},
         {INT_MIN, 190.0f, 0, 0},
-        {140, std::numeric_limits<float>::infinity(), 0, 0},       // not a number inside
+        {140, std::numeric_limits<float>::infinity(), 0, 0},  // not a number inside
         {140, std::numeric_limits<float>::quiet_NaN(), 0, 0},
     };
     for (auto &k : cases) {

@@ -57,13 +57,18 @@ struct scene {
     int h(int x, int y) const { return height[size_t(((y % N) + N) % N) * N + size_t(((x % N) + N) % N)]; }
 };
 
-struct placement { int x, y, z; double angle, half; };
+struct placement {
+    int x, y, z;
+    double angle, half;
+};
 // Buildings are 10 x 10 cells; towers of scale 3 stand on feet 3 cells out.
+// clang-format off
 const placement PLACEMENTS[] = {
     {322, 205, 40, 66, 5}, {280, 100, 90, 0, 5}, {176, 260, 50, 0, 5}, {500, 500, 90, 0, 5},
     {330, 195, 30, 66, 3}, {265, 100, 40, 0, 3}, {200, 100, 50, 0, 3}, {176, 250, 30, 0, 3},
     {500, 490, 80, 0, 3},
 };
+// clang-format on
 
 double wrapped(double d) { return d - N * std::floor(d / N + 0.5); }
 
@@ -125,7 +130,10 @@ TEST_F(MakeScene, ConfigNamesMapsThatTheLibraryReadsAtTheirSizes)
     ASSERT_FALSE(config_value(config, "TERRENO_ALT").empty()) << config;
     ASSERT_FALSE(config_value(config, "TERRENO_COR").empty()) << config;
 
-    struct { std::string path; int size, kind, colours; } files[] = {
+    struct {
+        std::string path;
+        int size, kind, colours;
+    } files[] = {
         {height_file, N, IMG_KIND_INDEXED, 256},
         {colour_file, N, IMG_KIND_INDEXED, 256},
         {(dir / "Edificio.PCX").string(), 256, IMG_KIND_TRUECOLOR, 0},
@@ -275,10 +283,22 @@ TEST_F(MakeScene, ColourShowsReliefAndHeight)
         for (int x = 0; x < N; x++) {
             int gx = s.h(x + 1, y) - s.h(x - 1, y), gy = s.h(x, y + 1) - s.h(x, y - 1);
             double l = luminance(s.palette[s.colour[size_t(y) * N + x]]);
-            if (std::abs(gy) <= 2 && gx >= 8) { lit += l; n_lit++; }
-            if (std::abs(gy) <= 2 && gx <= -8) { shaded += l; n_shaded++; }
-            if (s.h(x, y) > 215 && std::abs(gx) + std::abs(gy) <= 8) { high += l; n_high++; }
-            if (s.h(x, y) > 40 && s.h(x, y) < 80 && std::abs(gx) + std::abs(gy) <= 4) { low += l; n_low++; }
+            if (std::abs(gy) <= 2 && gx >= 8) {
+                lit += l;
+                n_lit++;
+            }
+            if (std::abs(gy) <= 2 && gx <= -8) {
+                shaded += l;
+                n_shaded++;
+            }
+            if (s.h(x, y) > 215 && std::abs(gx) + std::abs(gy) <= 8) {
+                high += l;
+                n_high++;
+            }
+            if (s.h(x, y) > 40 && s.h(x, y) < 80 && std::abs(gx) + std::abs(gy) <= 4) {
+                low += l;
+                n_low++;
+            }
         }
     ASSERT_GT(n_lit, 100);
     ASSERT_GT(n_shaded, 100);

@@ -93,7 +93,7 @@ TEST(FixedBilinear, LevelsWeightsAndCells)
         map_pos_t x, y;
         int ix, iy, c00, c10, c01;
     } cases[] = {
-        {8, 0u - 2516582u, 0, 5, 0, 511, 0, 512 + 511},           // 0.3 cells below 0
+        {8, 0u - 2516582u, 0, 5, 0, 511, 0, 512 + 511},  // 0.3 cells below 0
         {8, 3 * CELL + CELL / 2, CELL * 9 / 10 + 5 * CELL, 4, 7, 5 * 512 + 3, 5 * 512 + 4, 6 * 512 + 3},
         {4, 3 * CELL + CELL / 2, 0u - 1u, 2, 3, 511 * 512 + 3, 511 * 512 + 4, 3},
     };

@@ -12,11 +12,11 @@ TEST(FixedMapIndex, WrapsEvery512Cells)
         map_pos_t x, y;
         int index;
     } cases[] = {
-        {0u - CELL, 0, 511},                      // one cell below 0
-        {0xFFFFFFFFu, 0xFFFFFFFFu, 262143},       // the last fraction of the last cell
+        {0u - CELL, 0, 511},                 // one cell below 0
+        {0xFFFFFFFFu, 0xFFFFFFFFu, 262143},  // the last fraction of the last cell
         {250 * CELL, 0, 250},
-        {CELL / 2, CELL / 2, 0},                  // no doubled strip at 0 ...
-        {0u - CELL / 2, 0u - CELL / 2, 262143},   // ... -0.5 is cell 511
+        {CELL / 2, CELL / 2, 0},                 // no doubled strip at 0 ...
+        {0u - CELL / 2, 0u - CELL / 2, 262143},  // ... -0.5 is cell 511
         {3 * CELL - 1, 7 * CELL, 7 * 512 + 2},
     };
     for (const Case &c : cases)
@@ -101,7 +101,7 @@ TEST_F(FixedLoad, HeightsAreShiftedBytesAndColoursIndexTheColourMapPalette)
     color_map_file = write("cor.bmp", bmp_file(512, 512, [](int x, int y) { return (x * 3 + y) & 255; }));
     load_terrain();
     EXPECT_EQ(height_map[0], 0);
-    EXPECT_EQ(height_map[255], 16711680);             // byte 255
+    EXPECT_EQ(height_map[255], 16711680);  // byte 255
     EXPECT_EQ(height_map[3 * 512 + 7], 10 << 16);
     EXPECT_EQ(height_map[511 * 512 + 511], (1022 & 255) << 16);
     EXPECT_EQ(color_map[3 * 512 + 7], 24);
@@ -119,12 +119,14 @@ TEST_F(FixedLoad, RefusesMapsOfAnotherSizeByName)
     // A NUL in a name once opened the good map named before it; it is shown
     // as "\0" (here as a pattern).
     const std::string cut = good + std::string("\0x", 2), cut_shown = good + "\\\\0x";
+    // clang-format off
     struct Case {
         std::string height, colour, named;
     } cases[] = {
         {small, good, small}, {good, tall, tall}, {missing, good, missing}, {good, missing, missing},
         {cut, good, cut_shown}, {good, cut, cut_shown},
     };
+    // clang-format on
     for (const Case &c : cases) {
         height_map_file = c.height;
         color_map_file = c.colour;

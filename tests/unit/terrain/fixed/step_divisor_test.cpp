@@ -50,10 +50,12 @@ uint32_t by_magic(uint32_t n, step_divisor d)
 // Divisors where the rounding of the magic is tightest (just above a power
 // of two) and loosest (powers of two), the largest and smallest, and the
 // step sums of the demo's height_step.
+// clang-format off
 const uint32_t DIVISORS[] = {1,          2,          3,          5,          7,         255,
                              256,        257,        1553,       3106,       397568,    65537,
                              (1u << 23) - 1, 1u << 23, (1u << 23) + 1, 0x40000001u, 0x7FFFFFFEu,
                              0x7FFFFFFFu, 0x55555555u, 1000003u};
+// clang-format on
 
 TEST(StepDivisor, QuotientsOfEveryKindOfNumeratorAreExact)
 {
@@ -90,7 +92,9 @@ TEST_P(TargetStepDivisor, TheLanesQuotientIsTheScalarOne)
         int32_t n[16], q[16];
         for (int i = 0; i < 16; i++)
             n[i] = kinds[(i + i / 4) % 4];
+        // clang-format off
         HWY_DYNAMIC_DISPATCH(voxel::lane_quotients)(n, 16, d.magic, d.shift, q);
+        // clang-format on
         for (int i = 0; i < 16; i++)
             EXPECT_EQ(uint32_t(q[i]), uint32_t(n[i]) / s) << n[i] << " / " << s << " in lane " << i;
     }
