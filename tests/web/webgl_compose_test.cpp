@@ -14,14 +14,13 @@
 #include "overlay/overlay.h"
 #include "state/state.h"
 #include "terrain/terrain.h"
+#include "support/compose_scene.h"
 
 namespace {
 
 constexpr int MAP = 512;
-enum {
-    GROUND = 1,
-    RIDGE = 2
-};
+using compose_scene::GROUND;
+using compose_scene::RIDGE;
 
 struct rgb {
     int r, g, b;
@@ -76,18 +75,7 @@ protected:
         std::remove("Edificio.PCX");
         build_building_list();
         build_tower_list();
-        view_width = width;
-        view_height = height;
-        height_scale = 0.152243f;
-        detail = 1;
-        view_resize();
-        build_sin_table();
-        set_detail(1);
-        map_width = map_height = map;
-        height_map = new height_cell_t[map * map];
-        color_map = new uint8_t[map * map];
-        palette_r[GROUND] = 0, palette_g[GROUND] = 200, palette_b[GROUND] = 0;
-        palette_r[RIDGE] = 255, palette_g[RIDGE] = 0, palette_b[RIDGE] = 255;
+        compose_scene::set_view_and_maps(width, height, map);
     }
     static void TearDownTestSuite()
     {
@@ -100,38 +88,12 @@ protected:
 
     static void place_camera(float x, float y, float height, int towards)
     {
-        eye_x = x;
-        eye_y = y;
-        eye_height = height;
-        heading = towards;
-        update_heading();
-        update_horizon();
+        compose_scene::place_camera(x, y, height, towards);
     }
 
-    static void ridge_map(int y0, int y1, int height)
-    {
-        for (int y = 0; y < map; y++)
-            for (int x = 0; x < map; x++) {
-                const bool on = y >= y0 && y <= y1 && height > 0;
-                height_map[y * map + x] = height_cell_t(on ? height : 0);
-                color_map[y * map + x] = on ? RIDGE : GROUND;
-            }
-    }
+    static void ridge_map(int y0, int y1, int height) { compose_scene::ridge_map(map, y0, y1, height); }
 
-    static void rough_map()
-    {
-        for (int y = 0; y < map; y++)
-            for (int x = 0; x < map; x++) {
-                const unsigned h = unsigned(x) * 2654435761u ^ unsigned(y) * 40503u;
-                height_map[y * map + x] = height_cell_t((h >> 7) % 120);
-                color_map[y * map + x] = uint8_t(h >> 13);
-            }
-        for (int i = 0; i < 256; i++) {
-            palette_r[i] = uint8_t(i * 37);
-            palette_g[i] = uint8_t(i * 101 + 7);
-            palette_b[i] = uint8_t(i * 59 + 3);
-        }
-    }
+    static void rough_map() { compose_scene::rough_map(map); }
 
     // The canvas after one composed frame, rows bottom-up, RGB.
     static std::vector<uint8_t> compose(int overlay, int bilinear)

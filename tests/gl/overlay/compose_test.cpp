@@ -8,6 +8,7 @@
 #include "overlay/overlay.h"
 #include "state/state.h"
 #include "terrain/terrain.h"
+#include "support/compose_scene.h"
 
 namespace {
 
@@ -15,10 +16,8 @@ constexpr int MAP = 512;
 // The odd-width suite's map: large enough for a view that holds no object
 // in any copy of it.
 constexpr int BIG_MAP = 2048;
-enum {
-    GROUND = 1,
-    RIDGE = 2
-};
+using compose_scene::GROUND;
+using compose_scene::RIDGE;
 const rgb MAGENTA = {255, 0, 255};
 const rgb FOUNDATION = {102, 102, 102};
 const rgb WALL_BLACK = {0, 0, 0};  // no texture file in the test folder
@@ -43,19 +42,7 @@ protected:
         std::remove("Edificio.PCX");
         with_boxes_on_stderr(build_building_list);
         build_tower_list();
-
-        view_width = width;
-        view_height = height;
-        height_scale = 0.152243f;
-        detail = 1;
-        view_resize();
-        build_sin_table();
-        set_detail(1);
-        map_width = map_height = map;
-        height_map = new height_cell_t[map * map];
-        color_map = new uint8_t[map * map];
-        palette_r[GROUND] = 0, palette_g[GROUND] = 200, palette_b[GROUND] = 0;
-        palette_r[RIDGE] = 255, palette_g[RIDGE] = 0, palette_b[RIDGE] = 255;
+        compose_scene::set_view_and_maps(width, height, map);
     }
     static void TearDownTestSuite()
     {
@@ -65,41 +52,12 @@ protected:
 
     static void place_camera(float x, float y, float height, int towards)
     {
-        eye_x = x;
-        eye_y = y;
-        eye_height = height;
-        heading = towards;
-        update_heading();
-        update_horizon();  // frustum and sky row for this eye; the horizon rests
+        compose_scene::place_camera(x, y, height, towards);
     }
 
-    // Flat ground at height 0 with a ridge across the whole map from row y0
-    // to row y1 (a ridge of height 0 is none).
-    static void ridge_map(int y0, int y1, int height)
-    {
-        for (int y = 0; y < map; y++)
-            for (int x = 0; x < map; x++) {
-                const bool on = y >= y0 && y <= y1 && height > 0;
-                height_map[y * map + x] = height_cell_t(on ? height : 0);
-                color_map[y * map + x] = on ? RIDGE : GROUND;
-            }
-    }
+    static void ridge_map(int y0, int y1, int height) { compose_scene::ridge_map(map, y0, y1, height); }
 
-    // Rough ground of many colours: every row of the picture differs.
-    static void rough_map()
-    {
-        for (int y = 0; y < map; y++)
-            for (int x = 0; x < map; x++) {
-                const unsigned h = unsigned(x) * 2654435761u ^ unsigned(y) * 40503u;
-                height_map[y * map + x] = height_cell_t((h >> 7) % 120);
-                color_map[y * map + x] = uint8_t(h >> 13);
-            }
-        for (int i = 0; i < 256; i++) {
-            palette_r[i] = uint8_t(i * 37);
-            palette_g[i] = uint8_t(i * 101 + 7);
-            palette_b[i] = uint8_t(i * 59 + 3);
-        }
-    }
+    static void rough_map() { compose_scene::rough_map(map); }
 
     static shot compose(int overlay, int bilinear)
     {
