@@ -18,45 +18,24 @@
 #include "bench_scene_common.h"
 #include "overlay/gpu.h"
 #include "overlay/overlay.h"
+#include "shell/page.h"
+#include "shell/window.h"
 #include "state/state.h"
 #include "terrain/terrain.h"
 
 namespace {
 
-EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+bool has_context = false;
 
-// The viewer's context on the page's canvas (shell/gl_context_web.cpp's
-// attributes), the canvas at the size asked; false without WebGL2.
+// The viewer's own context (shell/gl_context_web.cpp) on the page's canvas,
+// the canvas at the size asked; false without WebGL2.
 bool open_canvas(int width, int height)
 {
-    EM_ASM({
-        let canvas = document.getElementById("canvas");
-        if (!canvas) {
-            canvas = document.createElement("canvas");
-            canvas.id = "canvas";
-            document.body.appendChild(canvas);
-        }
-        canvas.width = $0;
-        canvas.height = $1;
-    }, width, height);
-    if (context)
-        return true;
-    EmscriptenWebGLContextAttributes wanted;
-    emscripten_webgl_init_context_attributes(&wanted);
-    wanted.alpha = EM_FALSE;
-    wanted.depth = EM_TRUE;
-    wanted.stencil = EM_FALSE;
-    wanted.antialias = EM_FALSE;
-    wanted.premultipliedAlpha = EM_FALSE;
-    wanted.preserveDrawingBuffer = EM_TRUE;
-    wanted.majorVersion = 2;
-    wanted.minorVersion = 0;
-    context = emscripten_webgl_create_context("#canvas", &wanted);
-    if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
-        context = 0;
+    if (emscripten_set_canvas_element_size(CANVAS, width, height) != EMSCRIPTEN_RESULT_SUCCESS)
         return false;
-    }
-    return true;
+    if (!has_context)
+        has_context = set_pixel_format() != 0;
+    return has_context;
 }
 
 // Waits for the GL work issued so far: a read of one pixel cannot return
