@@ -35,7 +35,9 @@ label: per program and mode, time per frame and fast / oracle on the demo
 map and on the large map, with the machine, target and commit the reports'
 context names (run-bench passes them as --benchmark_context). With --browser
 it rewrites the browser's table instead (between BROWSER_BEGIN and
-BROWSER_END), from the benchmark page's report, naming the browser.
+BROWSER_END), from the benchmark page's report, naming the browser, with a
+second table of the whole frame against its two uploads alone per view size.
+--browser alone prints those tables in the README's form.
 """
 import argparse
 import json
@@ -107,8 +109,9 @@ IN_TURN = [
 ]
 
 
-def print_in_turn(reports):
-    """Per case, the run whose two sides together took least."""
+def in_turn_cases(reports):
+    """Per case timed in turn, (counter, (uploads ms, other ms)) of the run
+    whose two sides together took least; and the cases in order."""
     cases, order = {}, []
     for name, _, b in runs(reports):
         if "uploads_ms" not in b:
@@ -120,6 +123,11 @@ def print_in_turn(reports):
                     cases[name] = (key, pair)
         if name not in order:
             order.append(name)
+    return cases, order
+
+
+def print_in_turn(reports):
+    cases, order = in_turn_cases(reports)
     for key, title in IN_TURN:
         rows = []
         for name in order:
@@ -343,8 +351,35 @@ def speed_table(reports, cases, order, browser=False):
             got = by_key.get((build, case, scene))
             line += f" {got[1]:.3f} | {got[0]:.3f} | {got[1] / got[0]:.3f} |" if got else " - | - | - |"
         lines.append(line)
+    if browser:
+        lines += whole_frame_table(reports)
     lines.append(BROWSER_END if browser else SPEED_END)
     return "\n".join(lines) + "\n"
+
+
+WHOLE_FRAME_LIMIT = 1.3
+
+
+def whole_frame_table(reports):
+    """Markdown lines: per view size, the whole frame against its two
+    uploads alone (the cases with frame_ms), none without such cases."""
+    cases, order = in_turn_cases(reports)
+    rows = []
+    for name in order:
+        key, (uploads, frame) = cases[name]
+        size = re.search(r"/(\d+)x(\d+)/", name)
+        if key != "frame_ms" or not size:
+            continue
+        rows.append(f"| {size[1]} × {size[2]} | {frame:.3f} | {uploads:.3f} | {frame / uploads:.3f} |")
+    if not rows:
+        return []
+    return ["",
+            "The whole frame (the fast renderer's terrain, both uploads, the depth triangle, the objects) "
+            "against the two uploads and the depth triangle alone, timed in turn over the same flight "
+            f"(density 1, depth mode, objects on): milliseconds per frame, target at most {WHOLE_FRAME_LIMIT}.",
+            "",
+            "| size | whole frame | uploads alone | whole / uploads |",
+            "|---|---|---|---|"] + rows
 
 
 def write_speed_table(path, table, browser=False):
@@ -369,7 +404,8 @@ def parse_arguments(argv):
     parser.add_argument("--detail", type=int, default=1, help="float density of the plot (default 1)")
     parser.add_argument("--readme", metavar="FILE", help="rewrite FILE's speed table from the flights")
     parser.add_argument("--browser", action="store_true",
-                        help="with --readme: the browser's speed table, from the benchmark page's report")
+                        help="the browser's speed tables, from the benchmark page's report: printed in the README's "
+                             "form, and with --readme written there")
     reports, label, rest = [], None, []
     i = 0
     while i < len(argv):
@@ -417,11 +453,15 @@ def main():
         print_parts(cases, order)
         print_in_turn(mine)
     # The table first: a run of the flights alone has no still views to plot.
-    if options.readme:
+    if options.readme or options.browser:
         first = labels[0]
         cases, order, _ = per_label[first]
         table = speed_table([r for r in reports if r[0] == first], cases, order, options.browser)
-        write_speed_table(options.readme, table, options.browser)
+        if options.browser:
+            print("\nin the README's form\n")
+            print("\n".join(table.splitlines()[1:-1]))
+        if options.readme:
+            write_speed_table(options.readme, table, options.browser)
     if options.plot:
         plot(per_label, options.plot, options.mode, options.detail)
 

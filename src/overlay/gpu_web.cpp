@@ -168,8 +168,26 @@ void set_up()
     building_texture = new_texture(UNIT_BUILDING, GL_LINEAR);
 }
 
+bool same_look(const web_part &a, const web_part &b)
+{
+    return a.textured == b.textured && a.r == b.r && a.g == b.g && a.b == b.b &&
+           a.point_size == b.point_size;
+}
+
+// Parts of independent primitives (lines, triangles, points) that follow
+// one another in the buffer under the same colour or texture draw as one
+// call: the same primitives in the same order, and far fewer draw calls,
+// each of which costs the browser some microseconds however small.
+bool extends(const web_part &last, const web_part &next)
+{
+    return last.mode == next.mode && next.mode != GL_TRIANGLE_STRIP && same_look(last, next) &&
+           last.first + last.count == next.first;
+}
+
 // WebGL draws no quads: a quad strip is the triangle strip of the same
-// vertices, a quad two triangles.
+// vertices, a quad two triangles. A line loop becomes its segments, which
+// join the lines around it (a line loop is also the costliest primitive to
+// the browser, which builds an index list for it on every draw).
 void add_part(web_shape &to, const shape_part &part, const shape_vertex *from)
 {
     web_part out = {GL_TRIANGLE_STRIP, part.textured, part.r, part.g, part.b, part.point_size,
@@ -189,8 +207,11 @@ void add_part(web_shape &to, const shape_part &part, const shape_vertex *from)
         vertices.insert(vertices.end(), from, from + part.count);
         break;
     case SHAPE_LINE_LOOP:
-        out.mode = GL_LINE_LOOP;
-        vertices.insert(vertices.end(), from, from + part.count);
+        out.mode = GL_LINES;
+        for (int v = 0; v < part.count; v++) {
+            vertices.push_back(from[v]);
+            vertices.push_back(from[(v + 1) % part.count]);
+        }
         break;
     case SHAPE_POINTS:
         out.mode = GL_POINTS;
@@ -198,7 +219,10 @@ void add_part(web_shape &to, const shape_part &part, const shape_vertex *from)
         break;
     }
     out.count = GLsizei(vertices.size()) - out.first;
-    to.parts.push_back(out);
+    if (!to.parts.empty() && extends(to.parts.back(), out))
+        to.parts.back().count += out.count;
+    else
+        to.parts.push_back(out);
 }
 
 void add_shape(web_shape &to, const shape &s)

@@ -1,0 +1,126 @@
+// The whole frame in the page's WebGL2 context against its two uploads
+// alone, over the flight of the float flights (the demo map, density 1,
+// depth mode with the objects on, as the viewer starts): the browser's
+// counterpart of the desktop's bench_gl. Per frame, in turn: the colour and
+// depth textures and the depth triangle of another frame of the flight, as
+// composition draws them (gpu_show_terrain), then compose_frame itself (the
+// fast renderer's terrain, the same uploads and triangle, the objects).
+// Each side ends with a one-pixel glReadPixels, which waits for the GL work
+// before it, so both times hold what the browser's GL did for them.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+#include <GLES3/gl3.h>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+#include "bench_fly.h"
+#include "bench_scene.h"
+#include "bench_scene_common.h"
+#include "overlay/gpu.h"
+#include "overlay/overlay.h"
+#include "shell/page.h"
+#include "shell/window.h"
+#include "state/state.h"
+#include "terrain/terrain.h"
+
+namespace {
+
+bool has_context = false;
+
+// The viewer's own context (shell/gl_context_web.cpp) on the page's canvas,
+// the canvas at the size asked; false without WebGL2.
+bool open_canvas(int width, int height)
+{
+    if (emscripten_set_canvas_element_size(CANVAS, width, height) != EMSCRIPTEN_RESULT_SUCCESS)
+        return false;
+    if (!has_context)
+        has_context = set_pixel_format() != 0;
+    return has_context;
+}
+
+// Waits for the GL work issued so far: a read of one pixel cannot return
+// before the drawing it reads is done.
+void gl_sync()
+{
+    uint8_t pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+}
+
+// Every STORE_EVERY-th frame of the flight kept, for the uploads alone to
+// send frames that differ from the one the textures hold.
+constexpr int STORE_EVERY = 32;
+constexpr int STORED = FLIGHT_FRAMES / STORE_EVERY;
+std::vector<std::vector<uint8_t>> stored_rgb;
+std::vector<std::vector<float>> stored_depth;
+bool objects_built = false;
+double last_uploads_ms = 0;
+
+size_t pixels() { return size_t(view_width) * size_t(view_height); }
+
+}  // namespace
+
+extern "C" {
+
+// Sets up the view at this size and flies the flight once, composed as the
+// viewer does, keeping its frames for the uploads alone; false without a
+// WebGL2 context.
+EMSCRIPTEN_KEEPALIVE int bench_whole_frame_prepare(int width, int height)
+{
+    if (!open_canvas(width, height))
+        return 0;
+    use_scene(SCENE_DEMO);  // its folder is the working one from here on
+    set_view(width, height, 1);
+    if (!objects_built) {
+        build_building_list();
+        build_tower_list();
+        objects_built = true;
+    }
+    overlay_mode = 1;
+    bilinear_mode = 0;
+    stored_rgb.assign(STORED, std::vector<uint8_t>(pixels() * 3));
+    stored_depth.assign(STORED, std::vector<float>(pixels()));
+    start_flight();
+    for (int f = 0; f < FLIGHT_FRAMES; f++) {
+        advance_flight();
+        compose_frame();
+        if (f % STORE_EVERY == 0) {
+            std::memcpy(stored_rgb[f / STORE_EVERY].data(), frame_rgb, pixels() * 3);
+            std::memcpy(stored_depth[f / STORE_EVERY].data(), frame_depth, pixels() * sizeof(float));
+        }
+    }
+    gl_sync();
+    return 1;
+}
+
+// The flight again, each frame timed in turn: the uploads alone of a frame
+// half the flight away, then the whole frame. Milliseconds per frame of the
+// whole frame; the uploads' in bench_whole_frame_uploads().
+EMSCRIPTEN_KEEPALIVE double bench_whole_frame_run()
+{
+    double uploads = 0, whole = 0;
+    start_flight();
+    for (int f = 0; f < FLIGHT_FRAMES; f++) {
+        advance_flight();
+        const int other = (f / STORE_EVERY + STORED / 2) % STORED;
+        std::memcpy(frame_rgb, stored_rgb[other].data(), pixels() * 3);
+        std::memcpy(frame_depth, stored_depth[other].data(), pixels() * sizeof(float));
+        const double t0 = emscripten_get_now();
+        gpu_show_terrain(true);
+        gl_sync();
+        const double t1 = emscripten_get_now();
+        compose_frame();
+        gl_sync();
+        const double t2 = emscripten_get_now();
+        uploads += t1 - t0;
+        whole += t2 - t1;
+    }
+    last_uploads_ms = uploads / FLIGHT_FRAMES;
+    return whole / FLIGHT_FRAMES;
+}
+
+EMSCRIPTEN_KEEPALIVE double bench_whole_frame_uploads()
+{
+    return last_uploads_ms;
+}
+
+}  // extern "C"
