@@ -32,8 +32,15 @@ struct web_shape {
     std::vector<web_part> parts;
 };
 
-enum { UNIT_FRAME_COLOUR = 0, UNIT_FRAME_DEPTH = 1, UNIT_BUILDING = 2 };
-enum { ATTRIBUTE_POSITION = 0, ATTRIBUTE_TEXCOORD = 1 };
+enum {
+    UNIT_FRAME_COLOUR = 0,
+    UNIT_FRAME_DEPTH = 1,
+    UNIT_BUILDING = 2
+};
+enum {
+    ATTRIBUTE_POSITION = 0,
+    ATTRIBUTE_TEXCOORD = 1
+};
 
 const char *const FRAME_VERTEX_SHADER = R"(#version 300 es
 void main()
@@ -309,7 +316,7 @@ void place(matrix4 m, const object_placement &at)
     matrix_rotate_z(m, at.angle);
 }
 
-} // namespace
+}  // namespace
 
 void gpu_load_texture(const uint8_t *texels)
 {

@@ -23,8 +23,6 @@ if files=$(git ls-files '*.c' '*.cpp' '*.h' 2>/dev/null) && [ -n "$files" ]; the
 else
     files=$(find src tests bench tools -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) | sort)
 fi
-# Not yet in this layout: drop a line here once its file is reformatted.
-files=$(printf '%s\n' "$files" | grep -vx -e 'src/overlay/gpu_web.cpp')
 
 count=$(printf '%s\n' "$files" | wc -l)
 if printf '%s\n' "$files" | xargs "$tool" --dry-run --Werror; then
