@@ -18,19 +18,8 @@ struct flight_case {
     bool oracle;
 };
 
-// The camera's advance and the horizon's drift of one frame.
-inline void advance_flight()
-{
-    eye_x = advance_position(eye_x, speed, dir_x);
-    eye_y = advance_position(eye_y, speed, dir_y);
-    if (horizon_row != horizon_target) {
-        horizon_row += horizon_row < horizon_target ? 1 : -1;
-        update_horizon();
-    }
-}
-
 inline void fly_frame(const renderer_mode &mode, bool oracle)
 {
-    advance_flight();
+    advance_camera();
     render_frame(mode, oracle);
 }

@@ -81,7 +81,7 @@ EMSCRIPTEN_KEEPALIVE int bench_whole_frame_prepare(int width, int height)
     stored_depth.assign(STORED, std::vector<float>(pixels()));
     start_flight();
     for (int f = 0; f < FLIGHT_FRAMES; f++) {
-        advance_flight();
+        advance_camera();
         compose_frame();
         if (f % STORE_EVERY == 0) {
             std::memcpy(stored_rgb[f / STORE_EVERY].data(), frame_rgb, pixels() * 3);
@@ -100,7 +100,7 @@ EMSCRIPTEN_KEEPALIVE double bench_whole_frame_run()
     double uploads = 0, whole = 0;
     start_flight();
     for (int f = 0; f < FLIGHT_FRAMES; f++) {
-        advance_flight();
+        advance_camera();
         const int other = (f / STORE_EVERY + STORED / 2) % STORED;
         std::memcpy(frame_rgb, stored_rgb[other].data(), pixels() * 3);
         std::memcpy(frame_depth, stored_depth[other].data(), pixels() * sizeof(float));

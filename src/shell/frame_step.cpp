@@ -9,12 +9,7 @@ bool view_drawable() { return !first_resize && !view_empty && !window_closed; }
 
 void draw_next_frame()
 {
-    eye_x = advance_position(eye_x, speed, dir_x);
-    eye_y = advance_position(eye_y, speed, dir_y);
-    if (horizon_row != horizon_target) {
-        horizon_row += horizon_row < horizon_target ? 1 : -1;
-        update_horizon();
-    }
+    advance_camera();
     compose_frame();
 }
 

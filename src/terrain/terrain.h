@@ -51,6 +51,9 @@ void build_sin_table();
 void update_heading();
 void set_detail(int n);  // float program only
 void update_horizon();
+// One frame's motion: the camera's advance along its heading and the
+// horizon's drift of one row toward its resting row.
+void advance_camera();
 
 // The OpenGL state the view set-up restores on every size change: everything
 // that would touch an upload or a drawn object switched off.

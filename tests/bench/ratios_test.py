@@ -10,6 +10,8 @@ import tempfile
 import unittest
 
 RATIOS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench", "ratios.py")
+BROWSER_BEGIN = "<!-- browser speed table: bench/ratios.py --readme --browser writes it -->"
+BROWSER_END = "<!-- end of the browser speed table -->"
 
 
 def run_case(name, ms, **counters):
@@ -48,6 +50,21 @@ class RatiosTest(unittest.TestCase):
         done = subprocess.run([sys.executable, RATIOS, *args], capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stderr)
         return done.stdout
+
+    def rewritten(self, head, begin, end, *args):
+        """Runs ratios.py on a README holding an old table between begin and
+        end after head; checks that only the table changed and returns the
+        README's text and what ratios.py printed."""
+        readme = os.path.join(self.dir.name, "README.md")
+        with open(readme, "w") as f:
+            f.write(f"{head}{begin}\nold rows\n{end}\nafter\n")
+        printed = self.ratios("--readme", readme, *args)
+        with open(readme) as f:
+            text = f.read()
+        self.assertTrue(text.startswith(f"{head}{begin}\n"), text)
+        self.assertTrue(text.endswith(f"{end}\nafter\n"), text)
+        self.assertNotIn("old rows", text)
+        return text, printed
 
     def row(self, out, start):
         rows = [line.split() for line in out.splitlines() if line.startswith(start + " ")]
@@ -127,17 +144,9 @@ class RatiosTest(unittest.TestCase):
             flight("fixed", "demo", "depth", "oracle", 5.0),
             flight("fixed", "demo", "depth", "fast", 1.0),
         ], target="AVX3")
+        text, _ = self.rewritten("# top\n", "<!-- speed table: bench/ratios.py --readme writes it -->",
+                                 "<!-- end of the speed table -->", path)
         readme = os.path.join(self.dir.name, "README.md")
-        begin = "<!-- speed table: bench/ratios.py --readme writes it -->"
-        end = "<!-- end of the speed table -->"
-        with open(readme, "w") as f:
-            f.write(f"# top\n{begin}\nold table\n{end}\nafter\n")
-        self.ratios("--readme", readme, path)
-        with open(readme) as f:
-            text = f.read()
-        self.assertTrue(text.startswith(f"# top\n{begin}\n"), text)
-        self.assertTrue(text.endswith(f"{end}\nafter\n"), text)
-        self.assertNotIn("old table", text)
         self.assertIn("target AVX3", text)
         rows = {line.split("|")[1].strip(): [c.strip() for c in line.split("|")[2:-1]]
                 for line in text.splitlines() if line.startswith("| f")}
@@ -160,19 +169,10 @@ class RatiosTest(unittest.TestCase):
         report["context"]["browser"] = "Chromium 156"
         with open(path, "w") as f:
             json.dump(report, f)
-        readme = os.path.join(self.dir.name, "README.md")
         desktop = ("<!-- speed table: bench/ratios.py --readme writes it -->\ndesktop rows\n"
                    "<!-- end of the speed table -->\n")
-        begin = "<!-- browser speed table: bench/ratios.py --readme --browser writes it -->"
-        end = "<!-- end of the browser speed table -->"
-        with open(readme, "w") as f:
-            f.write(f"{desktop}between\n{begin}\nold rows\n{end}\nafter\n")
-        self.ratios("--readme", readme, "--browser", path)
-        with open(readme) as f:
-            text = f.read()
-        self.assertTrue(text.startswith(f"{desktop}between\n{begin}\n"), text)
-        self.assertTrue(text.endswith(f"{end}\nafter\n"), text)
-        self.assertNotIn("old rows", text)
+        text, _ = self.rewritten(f"{desktop}between\n", BROWSER_BEGIN, BROWSER_END, "--browser", path)
+        readme = os.path.join(self.dir.name, "README.md")
         self.assertIn("in headless Chromium 156", text)
         self.assertIn("target WASM", text)
         self.assertIn("| float d1 plain | 2.500 | 5.000 | 0.500 |", text)
@@ -194,14 +194,7 @@ class RatiosTest(unittest.TestCase):
             # Slower in sum though its ratio is lower: not the run counted.
             whole("640x480", 3.0, 3.3), whole("1920x1080", 6.0, 9.0),
         ], target="WASM")
-        readme = os.path.join(self.dir.name, "README.md")
-        begin = "<!-- browser speed table: bench/ratios.py --readme --browser writes it -->"
-        end = "<!-- end of the browser speed table -->"
-        with open(readme, "w") as f:
-            f.write(f"{begin}\nold rows\n{end}\n")
-        printed = self.ratios("--browser", "--readme", readme, path)
-        with open(readme) as f:
-            text = f.read()
+        text, printed = self.rewritten("", BROWSER_BEGIN, BROWSER_END, "--browser", path)
         want = ["| 640 × 480 | 1.500 | 1.000 | 1.500 |", "| 1920 × 1080 | 9.000 | 6.000 | 1.500 |"]
         for out in (text, printed):
             lines = out.splitlines()

@@ -41,17 +41,6 @@ inline void settle_horizon()
     horizon_target = target;
 }
 
-// One frame of flight, as frame_step moves the camera.
-inline void fly()
-{
-    eye_x = advance_position(eye_x, speed, dir_x);
-    eye_y = advance_position(eye_y, speed, dir_y);
-    if (horizon_row != horizon_target) {
-        horizon_row += horizon_row < horizon_target ? 1 : -1;
-        update_horizon();
-    }
-}
-
 // A small turn either way, now and then by a quarter turn more.
 inline void turn(std::mt19937 &rng)
 {

@@ -65,7 +65,7 @@ void walk(std::mt19937 &rng)
 {
     const unsigned action = rng() % 100;
     if (action < 45) {
-        fly();
+        advance_camera();
     } else if (action < 60) {
         turn(rng);
     } else if (action < 72) {

@@ -97,7 +97,7 @@ void walk(std::mt19937 &rng)
 {
     const unsigned action = rng() % 100;
     if (action < 40) {
-        fly();
+        advance_camera();
     } else if (action < 55) {
         turn(rng);
     } else if (action < 65) {
