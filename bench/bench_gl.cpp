@@ -121,6 +121,7 @@ void uploads_and_objects(int k, int small_map)
     if (small_map)
         map_width = map_height = small_map;
     copies_drawn += draw_scene_copies(ex, ey);
+    gpu_end_objects();
     map_width = demo_width;
     map_height = demo_height;
 }

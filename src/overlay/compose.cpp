@@ -10,7 +10,7 @@
 
 static void compose_overlay()
 {
-    render_terrain(true, bilinear_mode != 0);
+    render_terrain(true, bilinear_mode != 0, gpu_terrain_columns);
     gpu_show_terrain(true);
 
     // A level camera at the eye; the tilt lives in the frustum's window.
@@ -23,13 +23,14 @@ static void compose_overlay()
     const double centre[3] = {ex + direction_as_number(dir_x), ey + direction_as_number(dir_y), ez};
     gpu_begin_objects(eye, centre);
     draw_scene_copies(ex, ey);
+    gpu_end_objects();
 }
 
 // Terrain colours alone; the depth buffer is neither written nor tested and
 // the colour mask is left as it is.
 static void compose_flat()
 {
-    render_terrain(false, bilinear_mode != 0);
+    render_terrain(false, bilinear_mode != 0, gpu_terrain_columns);
     gpu_show_terrain(false);
 }
 

@@ -123,6 +123,10 @@ void gpu_begin_objects(const double eye[3], const double centre[3])
     glScaled(1, 1, height_scale);
 }
 
+void gpu_end_objects() {}
+
+void gpu_terrain_columns(int, int, bool) {}
+
 void gpu_begin_copy(double dx, double dy)
 {
     glPushMatrix();

@@ -22,11 +22,20 @@ void gpu_build_tower();
 // touching that depth; otherwise frame_rgb alone, the depth buffer neither
 // tested nor written.
 void gpu_show_terrain(bool with_depth);
+// Frame columns c0 to c0 + n - 1 are final (the terrain renderer's report,
+// left to right): the browser sends them now, so that its GL works on them
+// while the rest is drawn, and gpu_show_terrain sends only what is left. The
+// desktop sends the frame whole in gpu_show_terrain.
+void gpu_terrain_columns(int c0, int n, bool with_depth);
 
 // The objects from here on: depth-tested (less) against the terrain, under
 // frustum_matrix and a level camera at eye looking at centre, with z in the
 // terrain's height units (scaled by height_scale).
 void gpu_begin_objects(const double eye[3], const double centre[3]);
+// The objects asked for since gpu_begin_objects are on the screen after
+// this: the browser collects them and draws them here, the desktop as they
+// come.
+void gpu_end_objects();
 // One copy of the scene, moved by whole map sizes; copies do not nest.
 void gpu_begin_copy(double dx, double dy);
 void gpu_end_copy();

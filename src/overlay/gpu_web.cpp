@@ -2,8 +2,12 @@
 // display lists, matrix stack or default texture: the two frame images go up
 // as textures (colour RGB8, depth R32F) and one full-screen triangle copies
 // them to the screen, writing the terrain's depth with gl_FragDepth; the
-// shapes of overlay/shapes.h become one vertex buffer at start, drawn under
-// matrices the viewer works out itself (terrain/matrices.h).
+// shapes of overlay/shapes.h become lists of triangles, lines and points at
+// start. The browser's software rasteriser spends some ten microseconds on
+// each object drawn, however small, and a frame holds dozens: so each
+// object's vertices are put through its matrix (the viewer's own,
+// terrain/matrices.h) here, joining the frame's triangles, lines or points,
+// and the frame's objects are three draw calls at its end.
 #include "overlay/gpu.h"
 #include <GLES3/gl3.h>
 #include <emscripten/html5.h>
@@ -11,6 +15,8 @@
 #include <cstddef>
 #include <vector>
 #include "config/config.h"
+#include "overlay/overlay.h"
+#include "overlay/placements.h"
 #include "overlay/shapes.h"
 #include "state/state.h"
 #include "terrain/matrices.h"
@@ -18,18 +24,27 @@
 
 namespace {
 
-// One draw call: a run of the vertex buffer under one colour or the texture.
+// A run of the shape's vertices, all of one kind of primitive, under one
+// colour or the texture.
 struct web_part {
-    GLenum mode;
+    GLenum mode;  // GL_TRIANGLES, GL_LINES or GL_POINTS
     bool textured;
     float r, g, b;
     float point_size;
-    GLint first;
-    GLsizei count;
+    size_t first;
+    size_t count;
 };
 
 struct web_shape {
     std::vector<web_part> parts;
+};
+
+// A vertex as the frame draws it: in clip space, with its look.
+struct clip_vertex {
+    float position[4];
+    float s, t;
+    float r, g, b, textured;
+    float point_size;
 };
 
 enum {
@@ -39,7 +54,9 @@ enum {
 };
 enum {
     ATTRIBUTE_POSITION = 0,
-    ATTRIBUTE_TEXCOORD = 1
+    ATTRIBUTE_TEXCOORD = 1,
+    ATTRIBUTE_LOOK = 2,
+    ATTRIBUTE_POINT_SIZE = 3
 };
 
 const char *const FRAME_VERTEX_SHADER = R"(#version 300 es
@@ -67,30 +84,31 @@ void main()
 )";
 
 const char *const OBJECT_VERTEX_SHADER = R"(#version 300 es
-layout(location = 0) in vec3 position;
+layout(location = 0) in vec4 position;
 layout(location = 1) in vec2 texcoord;
-uniform mat4 matrix;
-uniform float point_size;
+layout(location = 2) in vec4 look;
+layout(location = 3) in float point_size;
 out vec2 st;
+flat out vec4 part_look;
 void main()
 {
     st = texcoord;
+    part_look = look;
     gl_PointSize = point_size;
-    gl_Position = matrix * vec4(position, 1.0);
+    gl_Position = position;
 }
 )";
 
-// Flat, unlit colours, or the building texture as decal.
+// Flat, unlit colours, or the building texture as decal (look.a 1).
 const char *const OBJECT_FRAGMENT_SHADER = R"(#version 300 es
 precision highp float;
 uniform sampler2D building;
-uniform bool textured;
-uniform vec3 flat_colour;
 in vec2 st;
+flat in vec4 part_look;
 out vec4 colour;
 void main()
 {
-    colour = vec4(textured ? texture(building, st).rgb : flat_colour, 1.0);
+    colour = vec4(part_look.a > 0.5 ? texture(building, st).rgb : part_look.rgb, 1.0);
 }
 )";
 
@@ -105,10 +123,23 @@ GLuint frame_program, object_program;
 GLuint frame_vertex_array, object_vertex_array, object_buffer;
 GLuint frame_colour_texture, frame_depth_texture, building_texture;
 int frame_texture_width = 0, frame_texture_height = 0;
-GLint object_matrix, object_point_size, object_textured, object_colour;
-
 std::vector<shape_vertex> vertices;
 web_shape building, tower, foundation, cable;
+
+// The frame's objects so far, by kind of primitive, in the order asked;
+// drawn in this order. They keep their capacity from frame to frame.
+enum { TRIANGLE_LIST,
+       LINE_LIST,
+       POINT_LIST,
+       LISTS };
+const GLenum LIST_MODES[LISTS] = {GL_TRIANGLES, GL_LINES, GL_POINTS};
+std::vector<clip_vertex> frame_lists[LISTS];
+std::vector<clip_vertex> frame_upload;
+// Vertices one copy of the scene adds to each list.
+size_t copy_vertices[LISTS];
+
+int list_of(GLenum mode) { return mode == GL_TRIANGLES ? TRIANGLE_LIST : mode == GL_LINES ? LINE_LIST
+                                                                                          : POINT_LIST; }
 
 // The scene's camera and the copy's translation, set once per frame and per
 // copy; each object's own matrix is the product with its placement.
@@ -165,10 +196,6 @@ void set_up()
     object_program = link(OBJECT_VERTEX_SHADER, OBJECT_FRAGMENT_SHADER);
     glUseProgram(object_program);
     glUniform1i(glGetUniformLocation(object_program, "building"), UNIT_BUILDING);
-    object_matrix = glGetUniformLocation(object_program, "matrix");
-    object_point_size = glGetUniformLocation(object_program, "point_size");
-    object_textured = glGetUniformLocation(object_program, "textured");
-    object_colour = glGetUniformLocation(object_program, "flat_colour");
 
     frame_colour_texture = new_texture(UNIT_FRAME_COLOUR, GL_NEAREST);
     frame_depth_texture = new_texture(UNIT_FRAME_DEPTH, GL_NEAREST);
@@ -181,27 +208,29 @@ bool same_look(const web_part &a, const web_part &b)
            a.point_size == b.point_size;
 }
 
-// Parts of independent primitives (lines, triangles, points) that follow
-// one another in the buffer under the same colour or texture draw as one
-// call: the same primitives in the same order, and far fewer draw calls,
-// each of which costs the browser some microseconds however small.
+// Parts that follow one another in the list of one kind of primitive under
+// the same colour or texture are one part.
 bool extends(const web_part &last, const web_part &next)
 {
-    return last.mode == next.mode && next.mode != GL_TRIANGLE_STRIP && same_look(last, next) &&
-           last.first + last.count == next.first;
+    return last.mode == next.mode && same_look(last, next) && last.first + last.count == next.first;
 }
 
-// WebGL draws no quads: a quad strip is the triangle strip of the same
-// vertices, a quad two triangles. A line loop becomes its segments, which
-// join the lines around it (a line loop is also the costliest primitive to
-// the browser, which builds an index list for it on every draw).
+// WebGL draws no quads, and the frame joins only independent primitives: a
+// quad strip becomes the triangles of the triangle strip of the same
+// vertices, each with the strip's own corner order, a quad two triangles, a
+// line loop its segments.
 void add_part(web_shape &to, const shape_part &part, const shape_vertex *from)
 {
-    web_part out = {GL_TRIANGLE_STRIP, part.textured, part.r, part.g, part.b, part.point_size,
-                    GLint(vertices.size()), 0};
+    web_part out = {GL_TRIANGLES, part.textured, part.r, part.g, part.b, part.point_size,
+                    vertices.size(), 0};
     switch (part.mode) {
     case SHAPE_QUAD_STRIP:
-        vertices.insert(vertices.end(), from, from + part.count);
+        for (int v = 0; v + 2 < part.count; v++) {
+            const int odd = v & 1;
+            vertices.push_back(from[v + odd]);
+            vertices.push_back(from[v + 1 - odd]);
+            vertices.push_back(from[v + 2]);
+        }
         break;
     case SHAPE_QUADS:
         out.mode = GL_TRIANGLES;
@@ -225,11 +254,17 @@ void add_part(web_shape &to, const shape_part &part, const shape_vertex *from)
         vertices.insert(vertices.end(), from, from + part.count);
         break;
     }
-    out.count = GLsizei(vertices.size()) - out.first;
+    out.count = vertices.size() - out.first;
     if (!to.parts.empty() && extends(to.parts.back(), out))
         to.parts.back().count += out.count;
     else
         to.parts.push_back(out);
+}
+
+void count_vertices(const web_shape &s, size_t times)
+{
+    for (const web_part &part : s.parts)
+        copy_vertices[list_of(part.mode)] += times * part.count;
 }
 
 void add_shape(web_shape &to, const shape &s)
@@ -253,26 +288,43 @@ void add_unit_shapes()
     add_part(cable, span_part, span);
 }
 
-// Building and tower are made once each, the buffer when both are there.
-void upload_vertices()
+// Building and tower are made once each, the frame's vertex buffer when
+// both are there.
+void make_object_buffer()
 {
     if (building.parts.empty() || tower.parts.empty())
         return;
     add_unit_shapes();
+    count_vertices(foundation, SCENE_BUILDINGS);
+    count_vertices(building, SCENE_BUILDINGS);
+    count_vertices(tower, SCENE_TOWERS);
+    count_vertices(cable, SCENE_TOWERS - 1);
     glGenVertexArrays(1, &object_vertex_array);
     glBindVertexArray(object_vertex_array);
     glGenBuffers(1, &object_buffer);
     glBindBuffer(GL_ARRAY_BUFFER, object_buffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(shape_vertex)),
-                 vertices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(ATTRIBUTE_POSITION);
-    glVertexAttribPointer(ATTRIBUTE_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(shape_vertex),
-                          reinterpret_cast<const void *>(offsetof(shape_vertex, x)));
-    glEnableVertexAttribArray(ATTRIBUTE_TEXCOORD);
-    glVertexAttribPointer(ATTRIBUTE_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(shape_vertex),
-                          reinterpret_cast<const void *>(offsetof(shape_vertex, s)));
+    const struct {
+        GLuint location;
+        GLint size;
+        size_t offset;
+    } attributes[] = {
+        {ATTRIBUTE_POSITION, 4, offsetof(clip_vertex, position)},
+        {ATTRIBUTE_TEXCOORD, 2, offsetof(clip_vertex, s)},
+        {ATTRIBUTE_LOOK, 4, offsetof(clip_vertex, r)},
+        {ATTRIBUTE_POINT_SIZE, 1, offsetof(clip_vertex, point_size)},
+    };
+    for (const auto &a : attributes) {
+        glEnableVertexAttribArray(a.location);
+        glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, sizeof(clip_vertex),
+                              reinterpret_cast<const void *>(a.offset));
+    }
     glBindVertexArray(0);
 }
+
+// Frame columns [0, columns_sent) are in the textures already, and with the
+// depth where sent_with_depth.
+int columns_sent = 0;
+bool sent_with_depth = false;
 
 // Textures follow the view's size: storage is made again only when it
 // changes, never per frame.
@@ -282,6 +334,7 @@ void fit_frame_textures()
         return;
     frame_texture_width = view_width;
     frame_texture_height = view_height;
+    columns_sent = 0;
     glActiveTexture(GL_TEXTURE0 + UNIT_FRAME_COLOUR);
     glBindTexture(GL_TEXTURE_2D, frame_colour_texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, view_width, view_height, 0, GL_RGB, GL_UNSIGNED_BYTE,
@@ -291,19 +344,53 @@ void fit_frame_textures()
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, view_width, view_height, 0, GL_RED, GL_FLOAT, nullptr);
 }
 
-// The object's matrix under the projection, and its parts.
+// One object: its vertices under the projection times its model view (the
+// product a vertex shader would form, column by column), onto the frame's
+// lists.
 void draw(const web_shape &s, const matrix4 model_view)
 {
     if (!drawing_objects || !object_vertex_array)
         return;
     matrix4 m;
     matrix_multiply(m, frustum_matrix, model_view);
-    glUniformMatrix4fv(object_matrix, 1, GL_FALSE, m);
     for (const web_part &part : s.parts) {
-        glUniform1i(object_textured, part.textured ? 1 : 0);
-        glUniform3f(object_colour, part.r, part.g, part.b);
-        glUniform1f(object_point_size, part.point_size);
-        glDrawArrays(part.mode, part.first, part.count);
+        std::vector<clip_vertex> &list = frame_lists[list_of(part.mode)];
+        const float textured = part.textured ? 1.0f : 0.0f;
+        for (size_t v = part.first; v < part.first + part.count; v++) {
+            const shape_vertex &p = vertices[v];
+            clip_vertex out;
+            for (int row = 0; row < 4; row++)
+                out.position[row] = m[row] * p.x + m[4 + row] * p.y + m[8 + row] * p.z + m[12 + row];
+            out.s = p.s;
+            out.t = p.t;
+            out.r = part.r;
+            out.g = part.g;
+            out.b = part.b;
+            out.textured = textured;
+            out.point_size = part.point_size;
+            list.push_back(out);
+        }
+    }
+}
+
+// The frame's objects: one buffer, a draw call for each kind of primitive.
+void draw_lists()
+{
+    frame_upload.clear();
+    for (const std::vector<clip_vertex> &list : frame_lists)
+        frame_upload.insert(frame_upload.end(), list.begin(), list.end());
+    if (frame_upload.empty())
+        return;
+    glBindVertexArray(object_vertex_array);
+    glBindBuffer(GL_ARRAY_BUFFER, object_buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(frame_upload.size() * sizeof(clip_vertex)),
+                 frame_upload.data(), GL_STREAM_DRAW);
+    GLint first = 0;
+    for (int k = 0; k < LISTS; k++) {
+        const GLsizei count = GLsizei(frame_lists[k].size());
+        if (count)
+            glDrawArrays(LIST_MODES[k], first, count);
+        first += count;
     }
 }
 
@@ -336,7 +423,7 @@ void gpu_build_building()
         return;
     set_up();
     add_shape(building, BUILDING_SHAPE);
-    upload_vertices();
+    make_object_buffer();
 }
 
 void gpu_build_tower()
@@ -345,7 +432,48 @@ void gpu_build_tower()
         return;
     set_up();
     add_shape(tower, TOWER_SHAPE);
-    upload_vertices();
+    make_object_buffer();
+}
+
+namespace {
+
+// Columns c0 to c0 + n - 1 of the frame images into their textures: rows
+// of the whole view's width, from column c0 on.
+void send_columns(int c0, int n, bool with_depth)
+{
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, view_width);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, c0);
+    glActiveTexture(GL_TEXTURE0 + UNIT_FRAME_COLOUR);
+    glBindTexture(GL_TEXTURE_2D, frame_colour_texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, c0, 0, n, view_height, GL_RGB, GL_UNSIGNED_BYTE, frame_rgb);
+    if (with_depth) {
+        glActiveTexture(GL_TEXTURE0 + UNIT_FRAME_DEPTH);
+        glBindTexture(GL_TEXTURE_2D, frame_depth_texture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, c0, 0, n, view_height, GL_RED, GL_FLOAT, frame_depth);
+    }
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+}
+
+}  // namespace
+
+void gpu_terrain_columns(int c0, int n, bool with_depth)
+{
+    if (!has_context() || n <= 0)
+        return;
+    set_up();
+    fit_frame_textures();
+    // Column 0 begins a frame; after it, only the next columns in order, of
+    // the same kind. Anything else is left to gpu_show_terrain, which sends
+    // all that was not sent.
+    if (c0 == 0)
+        columns_sent = 0;
+    if (c0 != columns_sent || (c0 > 0 && with_depth != sent_with_depth) || c0 + n > view_width)
+        return;
+    send_columns(c0, n, with_depth);
+    columns_sent = c0 + n;
+    sent_with_depth = with_depth;
+    // Into the browser's GL now, not at the frame's end.
+    glFlush();
 }
 
 void gpu_show_terrain(bool with_depth)
@@ -355,15 +483,11 @@ void gpu_show_terrain(bool with_depth)
         return;
     set_up();
     fit_frame_textures();
-    glActiveTexture(GL_TEXTURE0 + UNIT_FRAME_COLOUR);
-    glBindTexture(GL_TEXTURE_2D, frame_colour_texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, view_width, view_height, GL_RGB, GL_UNSIGNED_BYTE,
-                    frame_rgb);
+    const int from = with_depth == sent_with_depth ? columns_sent : 0;
+    columns_sent = 0;
+    if (from < view_width)
+        send_columns(from, view_width - from, with_depth);
     if (with_depth) {
-        glActiveTexture(GL_TEXTURE0 + UNIT_FRAME_DEPTH);
-        glBindTexture(GL_TEXTURE_2D, frame_depth_texture);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, view_width, view_height, GL_RED, GL_FLOAT,
-                        frame_depth);
         // Depth is written only while the test is on: always passing, so
         // every pixel takes the terrain's depth.
         glEnable(GL_DEPTH_TEST);
@@ -393,6 +517,24 @@ void gpu_begin_objects(const double eye[3], const double centre[3])
     matrix_look_at(scene_view, eye, centre, up);
     matrix_scale(scene_view, 1, 1, height_scale);
     std::copy(scene_view, scene_view + 16, copy_view);
+    // Room for every copy that can be in view, so that frames allocate
+    // nothing once the map is known.
+    const size_t copies = size_t(scene_copies_bound());
+    size_t total = 0;
+    for (int k = 0; k < LISTS; k++) {
+        frame_lists[k].clear();
+        frame_lists[k].reserve(copies * copy_vertices[k]);
+        total += copies * copy_vertices[k];
+    }
+    frame_upload.reserve(total);
+}
+
+void gpu_end_objects()
+{
+    if (!drawing_objects)
+        return;
+    draw_lists();
+    drawing_objects = false;
 }
 
 void gpu_begin_copy(double dx, double dy)

@@ -1,6 +1,7 @@
 // The identity check of both programs: one frame drawn by the oracle, by frame
-// composition and by a loop over the public column renderers, from the same
-// scrambled frame images, must come out byte for byte the same.
+// composition, by a loop over the public column renderers and as
+// render_terrain reports its columns, from the same scrambled frame images,
+// must come out byte for byte the same.
 #pragma once
 #include <gtest/gtest.h>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "oracle.h"
 #include "overlay/overlay.h"
 #include "state/state.h"
+#include "terrain/march/march.h"
 #include "terrain/terrain.h"
 
 struct frame_copy {
@@ -87,7 +89,56 @@ inline void render_by_columns(bool with_depth, bool bilinear)
     }
 }
 
-// One frame in one mode, three ways. compose_frame runs without a GL
+// The columns render_terrain reports, each copied out of the frame as it
+// was when reported: they must come left to right, each once, and be final
+// then.
+struct column_report {
+    frame_copy seen;
+    int next = 0;  // where the next report must begin
+    std::string fault;
+};
+inline column_report *report_in_progress = nullptr;
+
+inline void copy_reported_columns(int c0, int n, bool)
+{
+    column_report &r = *report_in_progress;
+    if (!r.fault.empty())
+        return;
+    if (c0 != r.next || n <= 0 || c0 + n > view_width) {
+        r.fault = "columns " + std::to_string(c0) + " to " + std::to_string(c0 + n - 1) +
+                  " reported where column " + std::to_string(r.next) + " was due";
+        return;
+    }
+    const size_t width = size_t(view_width);
+    const uint8_t *depth = reinterpret_cast<const uint8_t *>(frame_depth);
+    for (size_t row = 0; row < size_t(view_height); row++) {
+        const size_t p = row * width + size_t(c0);
+        std::memcpy(&r.seen.rgb[p * 3], frame_rgb + p * 3, size_t(n) * 3);
+        std::memcpy(&r.seen.depth[p * sizeof(float)], depth + p * sizeof(float), size_t(n) * sizeof(float));
+    }
+    r.next = c0 + n;
+}
+
+// render_terrain told to report its columns, from the frame images before:
+// the first fault of the report, else how the reported columns differ from
+// the frame wanted.
+inline std::string check_report(const frame_copy &before, const frame_copy &want, bool with_depth,
+                                bool bilinear)
+{
+    put_frame(before);
+    column_report report;
+    report.seen = before;
+    report_in_progress = &report;
+    render_terrain(with_depth, bilinear, copy_reported_columns);
+    report_in_progress = nullptr;
+    if (report.fault.empty() && report.next != view_width)
+        report.fault = "columns reported up to " + std::to_string(report.next) + " of " +
+                       std::to_string(view_width);
+    return report.fault.empty() ? first_difference(want, report.seen) : report.fault;
+}
+
+// One frame in one mode three ways: the oracle, frame composition, and the
+// column renderers or render_terrain's report. compose_frame runs without a GL
 // context: its OpenGL calls do nothing, its terrain work is the real one.
 // Returns the first difference, prefixed with the way that produced it.
 inline std::string check_frame(std::mt19937 &rng, bool with_depth, bool bilinear, bool by_columns)
@@ -113,13 +164,17 @@ inline std::string check_frame(std::mt19937 &rng, bool with_depth, bool bilinear
         diff = first_difference(want, take_frame());
         if (!diff.empty())
             return "column renderers: " + diff;
+    } else {
+        diff = check_report(before, want, with_depth, bilinear);
+        if (!diff.empty())
+            return "columns as reported: " + diff;
     }
     return "";
 }
 
 // A seeded walk of segments: each starts a scene, then every frame takes one
 // step of the walk and is checked in a random mode (the column renderers on
-// every third). Stops at the first frame that differs, with the camera.
+// every third, the columns as render_terrain reports them on the others). Stops at the first frame that differs, with the camera.
 template <class START, class STEP, class DESCRIBE>
 void walk_against_the_oracle(unsigned seed, int segments, int frames_per_segment, START start,
                              STEP step, DESCRIBE describe)

@@ -86,6 +86,8 @@ HWY_INLINE void march_strips_by(const strip_frame &s, bool with_depth, MARCH mar
                 strip_rows[i0 + k] = g.complete[k] ? view_height : g.m[k].row;
         }
         flush_strip_at(s, c0, n, with_depth);
+        if (strip_columns_done)
+            strip_columns_done(c0, n, with_depth);
     }
 }
 

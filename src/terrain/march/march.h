@@ -7,10 +7,17 @@
 #include <cstdint>
 #include <string>
 
+// Told of frame columns c0 to c0 + n - 1 as soon as they are final in
+// frame_rgb (and with_depth, frame_depth): left to right, each column once,
+// all of them before render_terrain returns.
+typedef void (*columns_done_fn)(int c0, int n, bool with_depth);
+
 // Leaves frame_rgb (and with_depth, frame_depth) exactly as prefill_frame
 // followed by the column renderer of the mode, called for columns 0 to
-// view_width - 1 with the ray steps added once per column, would.
-void render_terrain(bool with_depth, bool bilinear);
+// view_width - 1 with the ray steps added once per column, would. Where
+// done is given, it hears of the columns strip by strip: the browser sends
+// a strip to the screen while the next is drawn.
+void render_terrain(bool with_depth, bool bilinear, columns_done_fn done = nullptr);
 
 // The view changed: its size, the density, the height step, the march
 // limit, the band limits or the weight tables (the end of view_resize and

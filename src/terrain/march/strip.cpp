@@ -11,6 +11,7 @@ uint32_t *strip_rgb = nullptr;
 float *strip_depth = nullptr;
 size_t strip_stride = 0;
 int strip_width = 0;
+void (*strip_columns_done)(int, int, bool) = nullptr;
 int strip_rows[STRIP_COLUMNS];
 float *row_slopes = nullptr;
 

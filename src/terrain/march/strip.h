@@ -51,6 +51,9 @@ void release_strip();
 // The strip is there and sized for the view as it is now, slack included.
 bool strip_fits_view();
 
+// Told of each strip once it is in the frame, during render_terrain.
+extern void (*strip_columns_done)(int c0, int n, bool with_depth);
+
 // The frame in the lanes of the target Highway chose (frame_record.cpp,
 // frame_record_fixed.cpp): false, with nothing drawn, where they cannot hold it.
 bool draw_in_lanes(bool with_depth, bool bilinear);
