@@ -360,26 +360,38 @@ def speed_table(reports, cases, order, browser=False):
 WHOLE_FRAME_LIMIT = 1.3
 
 
+# How each whole-frame case was timed, by the end of its name.
+WHOLE_FRAME_READINGS = [
+    ("frame_in_turn", "each frame waited for"),
+    ("frame_over_flight", "over the flight"),
+]
+
+
 def whole_frame_table(reports):
-    """Markdown lines: per view size, the whole frame against its two
-    uploads alone (the cases with frame_ms), none without such cases."""
+    """Markdown lines: per view size and reading, the whole frame against
+    its two uploads alone (the cases with frame_ms), none without such
+    cases."""
     cases, order = in_turn_cases(reports)
     rows = []
     for name in order:
         key, (uploads, frame) = cases[name]
         size = re.search(r"/(\d+)x(\d+)/", name)
-        if key != "frame_ms" or not size:
+        reading = next((text for end, text in WHOLE_FRAME_READINGS if name.endswith(end)), None)
+        if key != "frame_ms" or not size or not reading:
             continue
-        rows.append(f"| {size[1]} × {size[2]} | {frame:.3f} | {uploads:.3f} | {frame / uploads:.3f} |")
+        rows.append(f"| {size[1]} × {size[2]} | {reading} | {frame:.3f} | {uploads:.3f} | {frame / uploads:.3f} |")
     if not rows:
         return []
     return ["",
             "The whole frame (the fast renderer's terrain, both uploads, the depth triangle, the objects) "
-            "against the two uploads and the depth triangle alone, timed in turn over the same flight "
-            f"(density 1, depth mode, objects on): milliseconds per frame, target at most {WHOLE_FRAME_LIMIT}.",
+            "against the two uploads and the depth triangle alone over the same flight (density 1, depth "
+            "mode, objects on): milliseconds per frame, target at most "
+            f"{WHOLE_FRAME_LIMIT}. Each frame waited for: both sides in turn, each frame ended by a wait "
+            "for the GL; over the flight: each side's 256 frames waited for at the end only, as the page "
+            "runs, the uploads alone sent strip by strip as the frame sends them.",
             "",
-            "| size | whole frame | uploads alone | whole / uploads |",
-            "|---|---|---|---|"] + rows
+            "| size | timed | whole frame | uploads alone | whole / uploads |",
+            "|---|---|---|---|---|"] + rows
 
 
 def write_speed_table(path, table, browser=False):

@@ -6,12 +6,16 @@
 // composition draws them (gpu_show_terrain), then compose_frame itself (the
 // fast renderer's terrain, the same uploads and triangle, the objects).
 // Each side ends with a one-pixel glReadPixels, which waits for the GL work
-// before it, so both times hold what the browser's GL did for them.
+// before it, so both times hold what the browser's GL did for them. Then
+// both sides over the flight as the page runs it, with no wait but after
+// the last frame: the browser's GL works on one frame while the next is
+// drawn, and the uploads alone go strip by strip as the frame sends them.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 #include <GLES3/gl3.h>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include "bench_fly.h"
 #include "bench_scene.h"
@@ -21,6 +25,7 @@
 #include "shell/page.h"
 #include "shell/window.h"
 #include "state/state.h"
+#include "terrain/march/march.h"
 #include "terrain/terrain.h"
 
 namespace {
@@ -53,7 +58,16 @@ constexpr int STORED = FLIGHT_FRAMES / STORE_EVERY;
 std::vector<std::vector<uint8_t>> stored_rgb;
 std::vector<std::vector<float>> stored_depth;
 bool objects_built = false;
-double last_uploads_ms = 0;
+double last_uploads_ms = 0, last_flight_uploads_ms = 0;
+
+// The strips the terrain renderer reports a frame in at this size: the
+// uploads alone over the flight send theirs the same way.
+std::vector<std::pair<int, int>> strips;
+void record_strip(int c0, int n, bool with_depth)
+{
+    strips.emplace_back(c0, n);
+    gpu_terrain_columns(c0, n, with_depth);
+}
 
 size_t pixels() { return size_t(view_width) * size_t(view_height); }
 
@@ -88,6 +102,9 @@ EMSCRIPTEN_KEEPALIVE int bench_whole_frame_prepare(int width, int height)
             std::memcpy(stored_depth[f / STORE_EVERY].data(), frame_depth, pixels() * sizeof(float));
         }
     }
+    strips.clear();
+    render_terrain(true, false, record_strip);
+    gpu_show_terrain(true);
     gl_sync();
     return 1;
 }
@@ -121,6 +138,46 @@ EMSCRIPTEN_KEEPALIVE double bench_whole_frame_run()
 EMSCRIPTEN_KEEPALIVE double bench_whole_frame_uploads()
 {
     return last_uploads_ms;
+}
+
+// The flight twice more, each side waited for only after its last frame:
+// the uploads alone of the kept frames, strip by strip, then the whole
+// frame. Milliseconds per frame of the whole frame; the uploads' in
+// bench_whole_frame_flight_uploads().
+EMSCRIPTEN_KEEPALIVE double bench_whole_frame_flight()
+{
+    uint8_t *const own_rgb = frame_rgb;
+    float *const own_depth = frame_depth;
+    start_flight();
+    gl_sync();
+    const double t0 = emscripten_get_now();
+    for (int f = 0; f < FLIGHT_FRAMES; f++) {
+        advance_camera();
+        const int other = (f / STORE_EVERY + STORED / 2) % STORED;
+        frame_rgb = stored_rgb[other].data();
+        frame_depth = stored_depth[other].data();
+        for (const auto &strip : strips)
+            gpu_terrain_columns(strip.first, strip.second, true);
+        gpu_show_terrain(true);
+    }
+    gl_sync();
+    const double t1 = emscripten_get_now();
+    frame_rgb = own_rgb;
+    frame_depth = own_depth;
+    start_flight();
+    for (int f = 0; f < FLIGHT_FRAMES; f++) {
+        advance_camera();
+        compose_frame();
+    }
+    gl_sync();
+    const double t2 = emscripten_get_now();
+    last_flight_uploads_ms = (t1 - t0) / FLIGHT_FRAMES;
+    return (t2 - t1) / FLIGHT_FRAMES;
+}
+
+EMSCRIPTEN_KEEPALIVE double bench_whole_frame_flight_uploads()
+{
+    return last_flight_uploads_ms;
 }
 
 }  // extern "C"

@@ -125,7 +125,7 @@ void gpu_begin_objects(const double eye[3], const double centre[3])
 
 void gpu_end_objects() {}
 
-void gpu_terrain_columns(int, int, bool) {}
+void (*const gpu_terrain_columns)(int, int, bool) = nullptr;
 
 void gpu_begin_copy(double dx, double dy)
 {

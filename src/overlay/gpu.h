@@ -22,11 +22,12 @@ void gpu_build_tower();
 // touching that depth; otherwise frame_rgb alone, the depth buffer neither
 // tested nor written.
 void gpu_show_terrain(bool with_depth);
-// Frame columns c0 to c0 + n - 1 are final (the terrain renderer's report,
-// left to right): the browser sends them now, so that its GL works on them
-// while the rest is drawn, and gpu_show_terrain sends only what is left. The
-// desktop sends the frame whole in gpu_show_terrain.
-void gpu_terrain_columns(int c0, int n, bool with_depth);
+// Where set (the browser), what the terrain renderer reports its columns to
+// as they are done: frame columns c0 to c0 + n - 1, left to right, are sent
+// and drawn now, so that the GL works on them while the rest is rendered,
+// and gpu_show_terrain shows only what is left. Null on the desktop, which
+// sends the frame whole in gpu_show_terrain.
+extern void (*const gpu_terrain_columns)(int c0, int n, bool with_depth);
 
 // The objects from here on: depth-tested (less) against the terrain, under
 // frustum_matrix and a level camera at eye looking at centre, with z in the

@@ -321,10 +321,10 @@ void make_object_buffer()
     glBindVertexArray(0);
 }
 
-// Frame columns [0, columns_sent) are in the textures already, and with the
-// depth where sent_with_depth.
-int columns_sent = 0;
-bool sent_with_depth = false;
+// Frame columns [0, columns_shown) are on the screen already, with their
+// depth where shown_with_depth.
+int columns_shown = 0;
+bool shown_with_depth = false;
 
 // Textures follow the view's size: storage is made again only when it
 // changes, never per frame.
@@ -334,7 +334,7 @@ void fit_frame_textures()
         return;
     frame_texture_width = view_width;
     frame_texture_height = view_height;
-    columns_sent = 0;
+    columns_shown = 0;
     glActiveTexture(GL_TEXTURE0 + UNIT_FRAME_COLOUR);
     glBindTexture(GL_TEXTURE_2D, frame_colour_texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, view_width, view_height, 0, GL_RGB, GL_UNSIGNED_BYTE,
@@ -454,39 +454,12 @@ void send_columns(int c0, int n, bool with_depth)
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
 }
 
-}  // namespace
-
-void gpu_terrain_columns(int c0, int n, bool with_depth)
+// Columns c0 to c0 + n - 1 of the frame to the screen: into the textures,
+// then the full-screen triangle, cut to those columns where they are not
+// the whole view.
+void show_columns(int c0, int n, bool with_depth)
 {
-    if (!has_context() || n <= 0)
-        return;
-    set_up();
-    fit_frame_textures();
-    // Column 0 begins a frame; after it, only the next columns in order, of
-    // the same kind. Anything else is left to gpu_show_terrain, which sends
-    // all that was not sent.
-    if (c0 == 0)
-        columns_sent = 0;
-    if (c0 != columns_sent || (c0 > 0 && with_depth != sent_with_depth) || c0 + n > view_width)
-        return;
     send_columns(c0, n, with_depth);
-    columns_sent = c0 + n;
-    sent_with_depth = with_depth;
-    // Into the browser's GL now, not at the frame's end.
-    glFlush();
-}
-
-void gpu_show_terrain(bool with_depth)
-{
-    drawing_objects = false;
-    if (!has_context())
-        return;
-    set_up();
-    fit_frame_textures();
-    const int from = with_depth == sent_with_depth ? columns_sent : 0;
-    columns_sent = 0;
-    if (from < view_width)
-        send_columns(from, view_width - from, with_depth);
     if (with_depth) {
         // Depth is written only while the test is on: always passing, so
         // every pixel takes the terrain's depth.
@@ -499,8 +472,57 @@ void gpu_show_terrain(bool with_depth)
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glUseProgram(frame_program);
     glBindVertexArray(frame_vertex_array);
+    const bool part = c0 > 0 || n < view_width;
+    if (part) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(c0, 0, n, view_height);
+    }
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (part)
+        glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
+}
+
+}  // namespace
+
+namespace {
+
+void show_done_columns(int c0, int n, bool with_depth)
+{
+    if (!has_context() || n <= 0)
+        return;
+    set_up();
+    fit_frame_textures();
+    // Column 0 begins a frame; after it, only the next columns in order, of
+    // the same kind. Anything else is left to gpu_show_terrain, which shows
+    // all that was not shown.
+    if (c0 == 0)
+        columns_shown = 0;
+    if (c0 != columns_shown || (c0 > 0 && with_depth != shown_with_depth) || c0 + n > view_width)
+        return;
+    show_columns(c0, n, with_depth);
+    columns_shown = c0 + n;
+    shown_with_depth = with_depth;
+    // To the browser's GL now, which works on these columns while the
+    // terrain renderer draws the next.
+    glFlush();
+}
+
+}  // namespace
+
+void (*const gpu_terrain_columns)(int, int, bool) = show_done_columns;
+
+void gpu_show_terrain(bool with_depth)
+{
+    drawing_objects = false;
+    if (!has_context())
+        return;
+    set_up();
+    fit_frame_textures();
+    const int from = with_depth == shown_with_depth ? columns_shown : 0;
+    columns_shown = 0;
+    if (from < view_width)
+        show_columns(from, view_width - from, with_depth);
 }
 
 void gpu_begin_objects(const double eye[3], const double centre[3])

@@ -183,24 +183,28 @@ class RatiosTest(unittest.TestCase):
         self.assertNotEqual(done.returncode, 0)
         self.assertIn("no browser speed table marks", done.stderr)
 
-    def test_browser_whole_frame_table_takes_each_size_from_its_quickest_run(self):
-        def whole(size, uploads, frame):
-            return {"name": f"webgl/{size}/depth/frame_in_turn", "run_type": "iteration", "real_time": 0,
+    def test_browser_whole_frame_table_takes_each_size_and_reading_from_its_quickest_run(self):
+        def whole(size, uploads, frame, reading="frame_in_turn"):
+            return {"name": f"webgl/{size}/depth/{reading}", "run_type": "iteration", "real_time": 0,
                     "cpu_time": 0, "time_unit": "ms", "uploads_ms": uploads, "frame_ms": frame, "frames": 1}
         path = self.report("web.json", [
             flight("float", "demo", "d1/plain", "oracle", 5.0),
             flight("float", "demo", "d1/plain", "fast", 2.5),
-            whole("640x480", 1.0, 1.5), whole("1920x1080", 8.0, 12.0),
+            whole("640x480", 1.0, 1.5), whole("640x480", 0.8, 0.9, "frame_over_flight"),
+            whole("1920x1080", 8.0, 12.0),
             # Slower in sum though its ratio is lower: not the run counted.
             whole("640x480", 3.0, 3.3), whole("1920x1080", 6.0, 9.0),
+            whole("640x480", 2.0, 2.1, "frame_over_flight"),
         ], target="WASM")
         text, printed = self.rewritten("", BROWSER_BEGIN, BROWSER_END, "--browser", path)
-        want = ["| 640 × 480 | 1.500 | 1.000 | 1.500 |", "| 1920 × 1080 | 9.000 | 6.000 | 1.500 |"]
+        want = ["| 640 × 480 | each frame waited for | 1.500 | 1.000 | 1.500 |",
+                "| 640 × 480 | over the flight | 0.900 | 0.800 | 1.125 |",
+                "| 1920 × 1080 | each frame waited for | 9.000 | 6.000 | 1.500 |"]
         for out in (text, printed):
             lines = out.splitlines()
             self.assertIn("| float d1 plain | 2.500 | 5.000 | 0.500 |", lines)
-            header = lines.index("| size | whole frame | uploads alone | whole / uploads |")
-            self.assertEqual(lines[header + 2:header + 4], want, out)
+            header = lines.index("| size | timed | whole frame | uploads alone | whole / uploads |")
+            self.assertEqual(lines[header + 2:header + 5], want, out)
         # The flights' report alone has no such table.
         flights = self.report("flights.json", [flight("float", "demo", "d1/plain", "oracle", 5.0),
                                                flight("float", "demo", "d1/plain", "fast", 2.5)])

@@ -76,8 +76,9 @@ HWY_INLINE void march_strips_by(const strip_frame &s, bool with_depth, MARCH mar
 {
     ray_step_t dx = first_ray_dx;
     ray_step_t dy = first_ray_dy;
-    for (int c0 = 0; c0 < view_width; c0 += STRIP_COLUMNS) {
-        const int n = view_width - c0 < STRIP_COLUMNS ? view_width - c0 : STRIP_COLUMNS;
+    const int columns = strip_columns_done ? REPORTED_STRIP_COLUMNS : STRIP_COLUMNS;
+    for (int c0 = 0; c0 < view_width; c0 += columns) {
+        const int n = view_width - c0 < columns ? view_width - c0 : columns;
         for (int i0 = 0; i0 < n; i0 += W) {
             lane_group<STATE, W> g;
             start_lane_group<lane_group<STATE, W>, W>(g, i0, n, dx, dy);

@@ -51,6 +51,13 @@ void release_strip();
 // The strip is there and sized for the view as it is now, slack included.
 bool strip_fits_view();
 
+// Columns per strip where each is reported as it is done: the browser's GL
+// works on one strip while the next is drawn, and narrower strips leave it
+// less to do after the last.
+constexpr int REPORTED_STRIP_COLUMNS = 128;
+static_assert(REPORTED_STRIP_COLUMNS <= STRIP_COLUMNS && REPORTED_STRIP_COLUMNS % 16 == 0,
+              "a reported strip fits the strip, in whole groups of lanes");
+
 // Told of each strip once it is in the frame, during render_terrain.
 extern void (*strip_columns_done)(int c0, int n, bool with_depth);
 
