@@ -103,8 +103,8 @@ HWY_INLINE typename L::F band_heights(const march_frame &f, int N, bool by_mask,
             const I mask_x = hn::Set(DI(), frame.mask_x), mask_y = hn::Set(DI(), frame.mask_y);
             x0 = hn::And(XI, mask_x);
             x1 = hn::And(X1, mask_x);
-            y0 = hn::ShiftLeftSame(hn::And(YI, mask_y), frame.row_shift);
-            y1 = hn::ShiftLeftSame(hn::And(Y1, mask_y), frame.row_shift);
+            y0 = L::shift_left(hn::And(YI, mask_y), frame.row_shift);
+            y1 = L::shift_left(hn::And(Y1, mask_y), frame.row_shift);
         } else if (!CHECKED) {
             // The corners' columns and rows followed from the last step's
             // as the plain steps follow theirs; x + 1 and y + 1 from x and y.

@@ -85,6 +85,18 @@ struct lanes {
         return hn::BitCast(DI(), hn::ShiftRight<K>(hn::BitCast(DU(), a)));
     }
 
+    // v << k in each lane, one count for all (the map's row shift).
+    static HWY_INLINE I shift_left(I v, int k)
+    {
+#if HWY_TARGET == HWY_WASM
+        // LLVM 14 takes the count's splat out of the march's loop and then
+        // shifts lane by lane (WebAssembly shifts by one scalar count); a
+        // product by 2^k stays one instruction.
+        return hn::Mul(v, hn::Set(DI(), int32_t(1u << k)));
+#endif
+        return hn::ShiftLeftSame(v, k);
+    }
+
     // Toward zero, on values that fit (the callers make sure of it, or
     // replace the lanes that do not).
     static HWY_INLINE I truncate(F a)
@@ -111,7 +123,12 @@ struct lanes {
     }
 
     // a < b and a >= b as masks of the int lanes, float lanes too.
-    static HWY_INLINE M less(F a, F b) { return hn::RebindMask(DI(), hn::Lt(a, b)); }
+    static HWY_INLINE M less(F a, F b)
+    {
+        M m = hn::RebindMask(DI(), hn::Lt(a, b));
+        keep(m);
+        return m;
+    }
     static HWY_INLINE M not_less(F a, F b) { return hn::RebindMask(DI(), hn::Ge(a, b)); }
     static HWY_INLINE M less(I a, I b) { return hn::Lt(a, b); }
     // |a| > b, for b >= 0 and a above the least int.
@@ -144,11 +161,28 @@ struct lanes {
     static HWY_INLINE bool none(M m)
     {
 #if HWY_TARGET == HWY_WASM
-        // One any-true where Highway 1.0.3 extracts and ors two halves.
+        // The lanes' sign bits, as bits() takes them, where Highway 1.0.3
+        // extracts and ors two halves: V8 makes an any-true a test and a
+        // flag's move, the bits one instruction.
         if constexpr (WIDTH == 4)
-            return !wasm_v128_any_true(m.raw);
+            return wasm_i32x4_bitmask(m.raw) == 0;
 #endif
         return hn::AllFalse(DI(), m);
+    }
+
+    // Keeps v computed where it stands. At WASM LLVM moves a value used
+    // once down to its use, to take it from its operand stack: a chain of
+    // selects then keeps every operand alive to its end, and V8 spills
+    // them. A no-op elsewhere.
+    template <class V>
+    static HWY_INLINE void keep(V &v)
+    {
+#if HWY_TARGET == HWY_WASM
+        __asm__ volatile(""
+                         : "+r"(v.raw));
+#else
+        (void)v;
+#endif
     }
 
     // A vector whose first N lanes are value(first + k): 128-bit blocks of

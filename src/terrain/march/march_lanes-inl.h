@@ -95,6 +95,8 @@ void march_lanes(const march_frame &f, lane_group<column_state, MODE::L::WIDTH> 
     const F DX = L::load(dx), DY = L::load(dy);
     const F LOW = hn::Set(DF(), -2147483648.0f), HIGH = hn::Set(DF(), 2147483648.0f);
     const I ROWS = hn::Set(DI(), f.rows);
+    typename L::M LIVE = L::mask_of(live);
+    L::keep(LIVE);
     const band_frame frame(f);
     // The map's masks and sizes broadcast once, before the steps.
     const I MASK_X = hn::Set(DI(), frame.mask_x), MASK_Y = hn::Set(DI(), frame.mask_y);
@@ -126,7 +128,7 @@ void march_lanes(const march_frame &f, lane_group<column_state, MODE::L::WIDTH> 
                 // Truncation is exact for the lanes in range; the others are
                 // masked into the map and replaced below.
                 C = hn::Add(hn::And(L::truncate(X), MASK_X),
-                            hn::ShiftLeftSame(hn::And(L::truncate(Y), MASK_Y), frame.row_shift));
+                            L::shift_left(hn::And(L::truncate(Y), MASK_Y), frame.row_shift));
             } else if (FOLLOW) {
                 typename L::M far = hn::FirstN(typename L::DI(), 0);
                 const I tx = L::truncate(X), ty = L::truncate(Y);
@@ -155,8 +157,8 @@ void march_lanes(const march_frame &f, lane_group<column_state, MODE::L::WIDTH> 
             CH = hn::ConvertTo(DF(), L::bytes_at(heights, cell));
         }
         // A ray exactly at the terrain's height does not paint.
-        const unsigned paint = L::bits(L::less(H, CH)) & live;
-        if (!paint)
+        const typename L::M painting = hn::And(L::less(H, CH), LIVE);
+        if (L::none(painting))
             continue;
         // Each pixel carries its step in the spare byte, for frames whose
         // depths come from the steps.
@@ -168,7 +170,7 @@ void march_lanes(const march_frame &f, lane_group<column_state, MODE::L::WIDTH> 
                 px[i] = int32_t(with_step_code(palette[colours[cell[i]]], j));
         I ROW = L::load(row);
         const unsigned completed =
-            paint_run<L>(strip_depths, H, CH, hn::Set(DF(), sums[j]), ROW, ROWS, paint, px, rgb_base,
+            paint_run<L>(strip_depths, H, CH, hn::Set(DF(), sums[j]), ROW, ROWS, painting, px, rgb_base,
                          depth_base, strip_depths ? depths[j] : 0.0f);
         L::store(row, ROW);
         // Each lane's slope at its new row; a finished lane's row is past
@@ -176,6 +178,8 @@ void march_lanes(const march_frame &f, lane_group<column_state, MODE::L::WIDTH> 
         SL = L::floats_near(slopes, hn::IfThenElseZero(hn::Gt(ROWS, ROW), ROW), slopes_last);
         if (completed) {
             live &= ~completed;
+            LIVE = L::mask_of(live);
+            L::keep(LIVE);
             for (int i = 0; i < W; i++)
                 if (completed >> i & 1)
                     g.complete[i] = true;

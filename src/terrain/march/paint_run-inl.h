@@ -16,7 +16,7 @@ HWY_BEFORE_NAMESPACE();
 namespace voxel {
 namespace HWY_NAMESPACE {
 
-// Each painting lane's loop is
+// Each lane of painting runs its loop
 //     do { paint the row; if it was the last row: stop; h += s; } while (h < top);
 // with s = step_sum and top the terrain height (float lanes V).
 // Eight additions and tests per block, in one pass so that few of the eight
@@ -27,14 +27,17 @@ namespace HWY_NAMESPACE {
 // row was painted; row and h move on.
 template <class L, class V>
 HWY_INLINE unsigned paint_run(bool with_depth, V &h, V top, V s, typename L::I &row, typename L::I rows,
-                              unsigned painting, const int32_t *px, uint32_t *const *rgb,
+                              typename L::M painting, const int32_t *px, uint32_t *const *rgb,
                               float *const *depth, float d)
 {
     typedef typename L::DI DI;
     typedef typename L::I I;
     typedef typename L::M M;
-    const I ONE = hn::Set(DI(), 1);
-    M active = L::mask_of(painting);
+    I ONE = hn::Set(DI(), 1);
+    // Else LLVM makes the first count a select of two constants, which V8
+    // builds in the loop.
+    L::keep(ONE);
+    M active = painting;
     unsigned completed = 0;
     for (;;) {
         // first_stop: 1 + the tests passed, the rows this block paints
@@ -47,15 +50,17 @@ HWY_INLINE unsigned paint_run(bool with_depth, V &h, V top, V s, typename L::I &
         for (int k = 2; k <= 8; k++) {
             hk = hn::Add(hk, s);
             stop = L::select(c, hk, stop);
+            L::keep(stop);
             c = hn::And(c, L::less(hk, top));
+            L::keep(c);
             if (k < 8)
                 first_stop = L::inc(first_stop, c);
+            L::keep(first_stop);
         }
         const I left = hn::Sub(rows, row);
         // The top row comes first where fewer rows are left than the run.
         const M not_top = hn::Gt(left, first_stop);
         const M complete = hn::AndNot(not_top, active);
-        const I count = L::select(not_top, first_stop, left);
         alignas(4 * L::WIDTH) int32_t at[L::WIDTH];
         L::store(at, row);
         for (int i = 0; i < L::WIDTH; i++) {
@@ -63,10 +68,12 @@ HWY_INLINE unsigned paint_run(bool with_depth, V &h, V top, V s, typename L::I &
             if (with_depth)
                 L::fill8(depth[i] + at[i], d);
         }
-        row = L::select(active, hn::Add(row, count), row);
+        // An active lane paints the fewer of its run and the rows left; it
+        // goes on from the height of its first failed test, which is hk
+        // where every test passed (then stop is hk).
+        row = hn::Add(row, hn::IfThenElseZero(active, hn::Min(first_stop, left)));
+        h = L::select(active, stop, h);
         const M go_on = hn::And(hn::And(active, c), not_top);
-        h = L::select(hn::AndNot(go_on, active), stop, h);
-        h = L::select(go_on, hk, h);
         completed |= L::bits(complete);
         active = go_on;
         if (L::none(active))

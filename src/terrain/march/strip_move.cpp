@@ -248,13 +248,19 @@ HWY_INLINE void move_block(const move_target &t, int r, size_t rows, int i, size
             std::memcpy(dk, bytes, 3 * cols);
         }
     };
-    if (rows == N) {
+    if (rows == N && spill) {
+        // The common block on its own, every row one store: with the other
+        // rows' choice in the same loop, LLVM stored the row in memory first.
         HWY_UNROLL(16)
         for (size_t k = 0; k < N; k++)
-            put_rgb_row(k);
+            hn::StoreU(packed_rgb(a.get(k)), d8, dst + k * t.row_bytes);
     } else {
-        for (size_t k = 0; k < rows; k++)
-            put_rgb_row(k);
+        // Unrolled too: a row known only at run time would put the block's
+        // vectors in memory, for every block.
+        HWY_UNROLL(16)
+        for (size_t k = 0; k < N; k++)
+            if (k < rows)
+                put_rgb_row(k);
     }
     if (!t.depth)
         return;
@@ -273,18 +279,22 @@ HWY_INLINE void move_block(const move_target &t, int r, size_t rows, int i, size
     };
     if (t.codes) {
         const auto b = hn::Set(d, base);
-        auto depth_row = [&](size_t k) {
-            const auto codes = hn::ShiftRight<24>(a.get(k));
+        // Given the row, not the block: the compiler may keep this out of
+        // line, and the block would then live in memory.
+        auto depth_row = [&](block_vec row) {
+            const auto codes = hn::ShiftRight<24>(row);
             return one_window ? hn::TableLookupLanes(window, hn::IndicesFromVec(df, hn::Sub(codes, b)))
                               : depths_of_codes(codes);
         };
         if (rows == N) {
             HWY_UNROLL(16)
             for (size_t k = 0; k < N; k++)
-                put_depth_row(k, depth_row(k));
+                put_depth_row(k, depth_row(a.get(k)));
         } else {
-            for (size_t k = 0; k < rows; k++)
-                put_depth_row(k, depth_row(k));
+            HWY_UNROLL(16)
+            for (size_t k = 0; k < N; k++)
+                if (k < rows)
+                    put_depth_row(k, depth_row(a.get(k)));
         }
         return;
     }
@@ -298,8 +308,10 @@ HWY_INLINE void move_block(const move_target &t, int r, size_t rows, int i, size
         for (size_t k = 0; k < N; k++)
             put_depth_row(k, hn::BitCast(df, a.get(k)));
     } else {
-        for (size_t k = 0; k < rows; k++)
-            put_depth_row(k, hn::BitCast(df, a.get(k)));
+        HWY_UNROLL(16)
+        for (size_t k = 0; k < N; k++)
+            if (k < rows)
+                put_depth_row(k, hn::BitCast(df, a.get(k)));
     }
 }
 
