@@ -18,6 +18,33 @@ namespace voxel {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
+// Bytes of v at the byte indices of from (each below 16), and the 32-bit
+// lanes of v at the lane indices of i (each a lane of v). At WASM Highway
+// 1.0.3 looks bytes up one by one through memory (for engines whose
+// swizzle was once broken); WebAssembly's swizzle is one instruction.
+template <class V, class VI>
+HWY_INLINE VI lookup_bytes(V v, VI from)
+{
+#if HWY_TARGET == HWY_WASM
+    return VI{wasm_i8x16_swizzle(v.raw, from.raw)};
+#else
+    return hn::TableLookupBytes(v, from);
+#endif
+}
+template <class D, class VI>
+HWY_INLINE hn::Vec<D> lookup_lanes(D d, hn::Vec<D> v, VI i)
+{
+#if HWY_TARGET == HWY_WASM
+    if constexpr (sizeof(hn::TFromD<D>) == 4 && hn::MaxLanes(D()) == 4) {
+        // Lane k's four bytes: 4 i + 0 to 4 i + 3.
+        const hn::RebindToUnsigned<D> du;
+        const auto at = hn::Add(hn::Mul(hn::BitCast(du, i), hn::Set(du, 0x04040404u)), hn::Set(du, 0x03020100u));
+        return hn::BitCast(d, lookup_bytes(hn::BitCast(du, v), at));
+    }
+#endif
+    return hn::TableLookupLanes(v, hn::IndicesFromVec(d, i));
+}
+
 // The marches keep a few values of every lane in arrays (their columns'
 // start and end, the cells a step reads), so their width is a constant.
 // Where the target's vectors have one, that is the width; scalable SVE

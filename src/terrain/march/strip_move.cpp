@@ -7,6 +7,7 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 #include <hwy/cache_control.h>
+#include "terrain/march/lanes-inl.h"
 #include "terrain/march/strip.h"
 #include "terrain/terrain.h"
 #include "state/state.h"
@@ -168,7 +169,7 @@ HWY_INLINE hn::Vec<hn::Repartition<uint8_t, block_tag>> packed_rgb(block_vec row
 {
     const block_tag d;
     const hn::Repartition<uint8_t, block_tag> d8;
-    const auto bytes = hn::TableLookupBytes(hn::BitCast(d8, row), hn::Load(d8, PACK));
+    const auto bytes = lookup_bytes(hn::BitCast(d8, row), hn::Load(d8, PACK));
     if constexpr (N == 4)
         return bytes;
     const auto join = hn::SetTableIndices(d, JOIN.lane);
@@ -189,9 +190,9 @@ HWY_INLINE hn::Vec<hn::Rebind<float, block_tag>> depths_of_codes(hn::Vec<block_t
     const auto offset = hn::Sub(codes, hn::Set(d, base));
     if (!hn::AllTrue(d, hn::Lt(offset, hn::Set(d, uint32_t(2 * N)))))
         return hn::GatherIndex(df, depth_table, hn::BitCast(di, codes));
-    const auto in_window = hn::IndicesFromVec(df, hn::And(offset, hn::Set(d, uint32_t(N - 1))));
-    const auto low = hn::TableLookupLanes(hn::LoadU(df, depth_table + base), in_window);
-    const auto high = hn::TableLookupLanes(hn::LoadU(df, depth_table + base + N), in_window);
+    const auto in_window = hn::BitCast(di, hn::And(offset, hn::Set(d, uint32_t(N - 1))));
+    const auto low = lookup_lanes(df, hn::LoadU(df, depth_table + base), in_window);
+    const auto high = lookup_lanes(df, hn::LoadU(df, depth_table + base + N), in_window);
     return hn::IfThenElse(hn::RebindMask(df, hn::Lt(offset, hn::Set(d, uint32_t(N)))), low, high);
 }
 
@@ -283,7 +284,7 @@ HWY_INLINE void move_block(const move_target &t, int r, size_t rows, int i, size
         // line, and the block would then live in memory.
         auto depth_row = [&](block_vec row) {
             const auto codes = hn::ShiftRight<24>(row);
-            return one_window ? hn::TableLookupLanes(window, hn::IndicesFromVec(df, hn::Sub(codes, b)))
+            return one_window ? lookup_lanes(df, window, hn::Sub(codes, b))
                               : depths_of_codes(codes);
         };
         if (rows == N) {
