@@ -134,7 +134,6 @@ enum { TRIANGLE_LIST,
        LISTS };
 const GLenum LIST_MODES[LISTS] = {GL_TRIANGLES, GL_LINES, GL_POINTS};
 std::vector<clip_vertex> frame_lists[LISTS];
-std::vector<clip_vertex> frame_upload;
 // Vertices one copy of the scene adds to each list.
 size_t copy_vertices[LISTS];
 
@@ -376,20 +375,22 @@ void draw(const web_shape &s, const matrix4 model_view)
 // The frame's objects: one buffer, a draw call for each kind of primitive.
 void draw_lists()
 {
-    frame_upload.clear();
+    size_t total = 0;
     for (const std::vector<clip_vertex> &list : frame_lists)
-        frame_upload.insert(frame_upload.end(), list.begin(), list.end());
-    if (frame_upload.empty())
+        total += list.size();
+    if (total == 0)
         return;
     glBindVertexArray(object_vertex_array);
     glBindBuffer(GL_ARRAY_BUFFER, object_buffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(frame_upload.size() * sizeof(clip_vertex)),
-                 frame_upload.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(total * sizeof(clip_vertex)), nullptr, GL_STREAM_DRAW);
     GLint first = 0;
     for (int k = 0; k < LISTS; k++) {
         const GLsizei count = GLsizei(frame_lists[k].size());
-        if (count)
-            glDrawArrays(LIST_MODES[k], first, count);
+        if (count == 0)
+            continue;
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * sizeof(clip_vertex)),
+                        GLsizeiptr(count * sizeof(clip_vertex)), frame_lists[k].data());
+        glDrawArrays(LIST_MODES[k], first, count);
         first += count;
     }
 }
@@ -542,13 +543,10 @@ void gpu_begin_objects(const double eye[3], const double centre[3])
     // Room for every copy that can be in view, so that frames allocate
     // nothing once the map is known.
     const size_t copies = size_t(scene_copies_bound());
-    size_t total = 0;
     for (int k = 0; k < LISTS; k++) {
         frame_lists[k].clear();
         frame_lists[k].reserve(copies * copy_vertices[k]);
-        total += copies * copy_vertices[k];
     }
-    frame_upload.reserve(total);
 }
 
 void gpu_end_objects()

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include "state/state.h"
+#include "support/rgb.h"
 #include "terrain/terrain.h"
 
 namespace compose_scene {
@@ -69,5 +70,28 @@ inline void rough_map(int map)
         palette_b[i] = uint8_t(i * 59 + 3);
     }
 }
+
+const rgb MAGENTA = {255, 0, 255};  // the ridge
+const rgb FOUNDATION = {102, 102, 102};
+const rgb WALL_BLACK = {0, 0, 0};  // no texture file in the tests' folders
+
+// Building 2 (x 275..285, front wall at y 95, base 90, top 140), seen along
+// +y from 54.5 cells before it, in front of ridge_map(120, 125, 255): pixels
+// of a 320 x 200 view, their colour in the terrain alone and with the
+// objects merged in depth.
+struct merge_probe {
+    int x, y;
+    rgb terrain, merged;
+};
+const merge_probe BUILDING_BEFORE_RIDGE[] = {
+    {145, 100, MAGENTA, FOUNDATION},
+    {145, 130, MAGENTA, FOUNDATION},
+    {145, 134, MAGENTA, WALL_BLACK},  // the wall stands on its foundation at 90
+    {145, 150, MAGENTA, WALL_BLACK},
+    {145, 169, MAGENTA, WALL_BLACK},
+    {145, 173, MAGENTA, MAGENTA},
+    {137, 150, MAGENTA, WALL_BLACK},
+    {132, 150, MAGENTA, MAGENTA},
+};
 
 }  // namespace compose_scene

@@ -22,17 +22,9 @@ constexpr int MAP = 512;
 using compose_scene::GROUND;
 using compose_scene::RIDGE;
 
-struct rgb {
-    int r, g, b;
-    bool operator==(const rgb &o) const { return r == o.r && g == o.g && b == o.b; }
-};
-std::ostream &operator<<(std::ostream &os, const rgb &c)
-{
-    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-const rgb MAGENTA = {255, 0, 255};
-const rgb FOUNDATION = {102, 102, 102};
-const rgb WALL_BLACK = {0, 0, 0};  // no texture file in the test's folder
+using compose_scene::FOUNDATION;
+using compose_scene::MAGENTA;
+using compose_scene::WALL_BLACK;
 
 // A canvas of its own in the test page, and the viewer's context on it.
 EMSCRIPTEN_WEBGL_CONTEXT_HANDLE open_canvas(int width, int height)
@@ -152,19 +144,7 @@ TEST_F(depth_merge, building_in_front_hides_the_ridge_behind_it)
     ridge_map(120, 125, 255);
     const auto flat = compose(0, 0);
     const auto over = compose(1, 0);
-    struct {
-        int x, y;
-        rgb terrain, merged;
-    } probes[] = {
-        {145, 100, MAGENTA, FOUNDATION},
-        {145, 130, MAGENTA, FOUNDATION},
-        {145, 150, MAGENTA, WALL_BLACK},
-        {145, 169, MAGENTA, WALL_BLACK},
-        {145, 173, MAGENTA, MAGENTA},
-        {137, 150, MAGENTA, WALL_BLACK},
-        {132, 150, MAGENTA, MAGENTA},
-    };
-    for (const auto &p : probes) {
+    for (const auto &p : compose_scene::BUILDING_BEFORE_RIDGE) {
         EXPECT_EQ(at(flat, p.x, p.y), p.terrain) << p.x << ", " << p.y;
         EXPECT_EQ(at(over, p.x, p.y), p.merged) << p.x << ", " << p.y;
     }

@@ -120,8 +120,9 @@ struct lanes {
         // shifts lane by lane (WebAssembly shifts by one scalar count); a
         // product by 2^k stays one instruction.
         return hn::Mul(v, hn::Set(DI(), int32_t(1u << k)));
-#endif
+#else
         return hn::ShiftLeftSame(v, k);
+#endif
     }
 
     // Toward zero, on values that fit (the callers make sure of it, or

@@ -16,11 +16,11 @@ constexpr int MAP = 512;
 // The odd-width suite's map: large enough for a view that holds no object
 // in any copy of it.
 constexpr int BIG_MAP = 2048;
+using compose_scene::FOUNDATION;
 using compose_scene::GROUND;
+using compose_scene::MAGENTA;
 using compose_scene::RIDGE;
-const rgb MAGENTA = {255, 0, 255};
-const rgb FOUNDATION = {102, 102, 102};
-const rgb WALL_BLACK = {0, 0, 0};  // no texture file in the test folder
+using compose_scene::WALL_BLACK;
 
 struct shot {
     std::vector<uint8_t> rgb;
@@ -131,20 +131,7 @@ TEST_F(depth_merge_test, building_in_front_hides_the_ridge_behind_it)
     const shot flat = compose(0, 0);
     const shot over = compose(1, 0);
 
-    struct {
-        int x, y;
-        rgb terrain, merged;
-    } probes[] = {
-        {145, 100, MAGENTA, FOUNDATION},
-        {145, 130, MAGENTA, FOUNDATION},
-        {145, 134, MAGENTA, WALL_BLACK},  // the wall stands on its foundation at 90
-        {145, 150, MAGENTA, WALL_BLACK},
-        {145, 169, MAGENTA, WALL_BLACK},
-        {145, 173, MAGENTA, MAGENTA},
-        {137, 150, MAGENTA, WALL_BLACK},
-        {132, 150, MAGENTA, MAGENTA},
-    };
-    for (const auto &p : probes) {
+    for (const auto &p : compose_scene::BUILDING_BEFORE_RIDGE) {
         EXPECT_EQ(at(flat, p.x, p.y), p.terrain) << p.x << ", " << p.y;
         EXPECT_EQ(at(over, p.x, p.y), p.merged) << p.x << ", " << p.y;
     }

@@ -10,16 +10,7 @@
 #include <unistd.h>
 #include <vector>
 #include "support/gl_context.h"
-
-struct rgb {
-    int r, g, b;
-    bool operator==(const rgb &o) const { return r == o.r && g == o.g && b == o.b; }
-    bool operator!=(const rgb &o) const { return !(*this == o); }
-};
-inline std::ostream &operator<<(std::ostream &os, const rgb &c)
-{
-    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
+#include "support/rgb.h"
 
 // The whole back buffer, rows bottom-up, 3 bytes a pixel.
 inline std::vector<uint8_t> read_rgb(int width, int height)
